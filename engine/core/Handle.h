@@ -1,0 +1,77 @@
+#pragma once
+// Weak references with a generation counter: a handle to a destroyed object or component tests
+// false instead of dangling. Slots are reused; the generation tells a stale handle from a new one.
+// Single-threaded: the table belongs to the main loop.
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace rw {
+
+class Object;
+class Component;
+
+struct HandleId {
+  uint32_t index = 0;  // 0 is the null handle
+  uint32_t gen = 0;
+  explicit operator bool() const { return index != 0; }
+  bool operator==(const HandleId&) const = default;
+};
+
+enum class HandleKind : uint8_t { None, Object, Component };
+
+class HandleTable {
+ public:
+  static HandleId add(void* target, HandleKind kind);
+  static void remove(HandleId id);
+  static void* get(HandleId id) {
+    auto& s = slots();
+    if (id.index == 0 || id.index >= s.size()) return nullptr;
+    const Slot& slot = s[id.index];
+    return slot.gen == id.gen ? slot.target : nullptr;
+  }
+  static HandleKind kind(HandleId id) {
+    return get(id) ? slots()[id.index].kind : HandleKind::None;
+  }
+
+ private:
+  struct Slot {
+    void* target = nullptr;
+    uint32_t gen = 0;
+    HandleKind kind = HandleKind::None;
+  };
+  static std::vector<Slot>& slots();
+  static std::vector<uint32_t>& freeList();
+};
+
+// Weak<T>: T is Object or a Component subclass. Assigning a pointer of the wrong dynamic type
+// is the caller's error; get() trusts the static type it was built with.
+template <class T>
+class Weak {
+  using Base = std::conditional_t<std::is_base_of_v<Component, T>, Component, Object>;
+
+ public:
+  Weak() = default;
+  Weak(std::nullptr_t) {}
+  Weak(T* p) { *this = p; }
+  Weak& operator=(T* p);
+  Weak& operator=(std::nullptr_t) {
+    id_ = {};
+    return *this;
+  }
+
+  T* get() const { return static_cast<T*>(static_cast<Base*>(HandleTable::get(id_))); }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Weak& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+
+  HandleId id() const { return id_; }
+  void setId(HandleId id) { id_ = id; }
+
+ private:
+  HandleId id_;
+};
+
+}  // namespace rw

@@ -1,0 +1,810 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace rw {
+
+World* World::current_ = nullptr;
+
+namespace {
+constexpr int kMaxFixedStepsPerFrame = 8;  // a stalled frame never snowballs into more
+constexpr uint8_t hookBit(int h) { return static_cast<uint8_t>(1u << h); }
+}  // namespace
+
+World::World() { current_ = this; }
+
+World::~World() {
+  // Scene objects first, then the kept set, then templates; hooks still see a whole world.
+  for (auto* list : {&sceneRoots_, &keptRoots_}) {
+    auto roots = *list;
+    for (Object* r : roots) runDestroyHooks(*r);
+  }
+  for (auto* list : {&sceneRoots_, &keptRoots_, &templateRoots_}) {
+    for (Object* r : *list) {
+      releaseTree(*r);
+      delete r;
+    }
+    list->clear();
+  }
+  for (auto& s : sequences_)
+    if (s.root) s.root.destroy();
+  sequences_.clear();
+  systems_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+// [SECTION] Frame
+
+void World::frame(double unscaledDt) {
+  current_ = this;
+  if (unscaledDt < 0) unscaledDt = 0;
+  const double scaled = unscaledDt * time_.timeScale_;
+  time_.unscaledDeltaTime_ = static_cast<float>(unscaledDt);
+  time_.deltaTime_ = static_cast<float>(scaled);
+  time_.unscaledTime_ += unscaledDt;
+  time_.time_ += scaled;
+  realClock_ = time_.unscaledTime_;
+  gameClock_ = time_.time_;
+  ++time_.frameCount_;
+  if (scaled > 0) ++gameFrames_;
+
+  for (System* s : systemOrder_) s->beginFrame();
+  flushStarts();
+
+  time_.fixedAccumulator_ += scaled;
+  int steps = 0;
+  while (time_.fixedAccumulator_ >= Time::kFixedStep - 1e-9 && steps < kMaxFixedStepsPerFrame) {
+    time_.fixedAccumulator_ -= Time::kFixedStep;
+    time_.fixedTime_ += Time::kFixedStep;
+    flushStarts();
+    time_.inFixedStep_ = true;
+    runList(kFixed);
+    for (System* s : systemOrder_) s->fixedStep(Time::kFixedStep);
+    time_.inFixedStep_ = false;
+    ++steps;
+  }
+  if (steps == kMaxFixedStepsPerFrame && time_.fixedAccumulator_ > Time::kFixedStep)
+    time_.fixedAccumulator_ = Time::kFixedStep;
+
+  flushStarts();
+  runList(kUpdate);
+  runTimers();
+  runSequences(false);
+  runList(kLate);
+  for (System* s : systemOrder_) s->beforeOverlay();
+  runList(kOverlay);
+  runSequences(true);
+
+  processDestroys();
+  if (pendingScene_ >= 0) {
+    int index = pendingScene_;
+    pendingScene_ = -1;
+    try {
+      loadSceneNow(index);
+    } catch (const std::exception& e) {
+      log::error("scene {} failed to load: {}", index, e.what());
+    }
+  }
+  sweepSequences();
+  for (System* s : systemOrder_) s->endFrame();
+}
+
+void World::applicationPause(bool paused) {
+  forEachActive([&](Object& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      if (c.created_ && !c.destroyed_) c.onApplicationPause(paused);
+    }
+    return true;
+  });
+}
+
+void World::applicationQuit() {
+  forEachActive([&](Object& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      if (c.created_ && !c.destroyed_) c.onApplicationQuit();
+    }
+    return true;
+  });
+}
+
+// [SECTION] Hook lists
+
+void World::addToLists(Component& c) {
+  for (int h = 0; h < 4; ++h) {
+    if ((c.missing_ & hookBit(h)) || c.slot_[h] >= 0) continue;
+    c.slot_[h] = static_cast<int32_t>(lists_[h].size());
+    lists_[h].push_back(&c);
+  }
+}
+
+void World::removeFromLists(Component& c) {
+  for (int h = 0; h < 4; ++h) {
+    if (c.slot_[h] < 0) continue;
+    lists_[h][c.slot_[h]] = nullptr;
+    c.slot_[h] = -1;
+    ++tombstones_[h];
+  }
+}
+
+void World::runList(Hook hook) {
+  auto& list = lists_[hook];
+  const uint8_t bit = hookBit(hook);
+  const size_t n = list.size();  // components listed during the pass run from the next one
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c) continue;
+    switch (hook) {
+      case kUpdate: c->onUpdate(); break;
+      case kFixed: c->onFixedUpdate(); break;
+      case kLate: c->onLateUpdate(); break;
+      case kOverlay: c->onOverlay(); break;
+    }
+    if ((c->missing_ & bit) && list[i] == c) {
+      list[i] = nullptr;
+      c->slot_[hook] = -1;
+      ++tombstones_[hook];
+    }
+  }
+  if (tombstones_[hook] > 0 && tombstones_[hook] * 4 >= static_cast<int>(list.size())) compactList(hook);
+}
+
+void World::compactList(Hook hook) {
+  auto& list = lists_[hook];
+  size_t w = 0;
+  for (size_t r = 0; r < list.size(); ++r) {
+    if (!list[r]) continue;
+    list[r]->slot_[hook] = static_cast<int32_t>(w);
+    list[w++] = list[r];
+  }
+  list.resize(w);
+  tombstones_[hook] = 0;
+}
+
+// [SECTION] Lifecycle
+
+void World::queueStart(Component& c) {
+  if (c.started_ || c.startQueued_) return;
+  c.startQueued_ = true;
+  startQueue_.push_back(c.handle_);
+}
+
+void World::flushStarts() {
+  // Starts may create objects whose starts then also run here: loop until none are left.
+  while (!startQueue_.empty()) {
+    auto batch = std::move(startQueue_);
+    startQueue_.clear();
+    for (HandleId id : batch) {
+      auto* c = static_cast<Component*>(HandleTable::get(id));
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->onStart();
+      if (c->isActiveAndEnabled() && c->enabledCalled_) addToLists(*c);
+    }
+  }
+}
+
+void World::enableComponent(Component& c) {
+  if (c.enabledCalled_ || c.destroyed_) return;
+  c.enabledCalled_ = true;
+  c.onEnable();
+  if (!c.enabledCalled_) return;  // disabled itself
+  if (c.started_) addToLists(c);
+  else queueStart(c);
+}
+
+void World::disableComponent(Component& c) {
+  if (!c.enabledCalled_) return;
+  c.enabledCalled_ = false;
+  removeFromLists(c);
+  c.onDisable();
+}
+
+void World::activateTree(Object& o) {
+  if (building_ > 0 || o.template_ || !o.activeInHierarchy()) return;
+  o.created_ = true;
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (c.destroyed_) continue;
+    if (!c.created_) {
+      c.created_ = true;
+      c.onCreate();
+      if (!o.activeInHierarchy()) return;  // the hook hid its own object
+    }
+    if (c.enabled_) enableComponent(c);
+    if (!o.activeInHierarchy()) return;
+  }
+  auto kids = o.children_;
+  for (Object* k : kids)
+    if (k->parent_ == &o && k->activeSelf_) activateTree(*k);
+}
+
+void World::deactivateTree(Object& o) {
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    stopSequences(&c);
+    disableComponent(c);
+  }
+  auto kids = o.children_;
+  for (Object* k : kids)
+    if (k->parent_ == &o && k->activeSelf_) deactivateTree(*k);
+}
+
+void World::componentAdded(Component& c) {
+  Object& o = c.object();
+  if (building_ > 0 || o.template_ || !o.activeInHierarchy()) return;
+  c.created_ = true;
+  c.onCreate();
+  if (c.enabled_ && o.activeInHierarchy()) enableComponent(c);
+}
+
+void World::componentEnabledChanged(Component& c) {
+  Object& o = c.object();
+  if (building_ > 0 || o.template_ || !c.created_ || !o.activeInHierarchy()) return;
+  if (c.enabled_) enableComponent(c);
+  else disableComponent(c);
+}
+
+void World::objectActiveChanged(Object& o, bool wasActive) {
+  if (building_ > 0 || o.template_) return;
+  bool now = o.activeInHierarchy();
+  if (now == wasActive) return;
+  if (now) activateTree(o);
+  else deactivateTree(o);
+}
+
+void World::beginBuild() { ++building_; }
+
+void World::endBuild() {
+  if (--building_ > 0) return;
+  auto roots = std::move(builtRoots_);
+  builtRoots_.clear();
+  for (Object* r : roots)
+    if (HandleTable::get(r->handle_) == r && !r->template_) activateTree(*r);
+}
+
+// [SECTION] Objects
+
+Object* World::newObject(std::string name, Object* parent, bool asTemplate) {
+  Object* o = new Object(*this, std::move(name));
+  o->template_ = asTemplate || (parent && parent->template_);
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+    o->kept_ = parent->kept_;
+  } else {
+    (o->template_ ? templateRoots_ : sceneRoots_).push_back(o);
+    if (building_ > 0) builtRoots_.push_back(o);
+  }
+  return o;
+}
+
+Object* World::createObject(std::string name, Object* parent) {
+  Object* o = newObject(std::move(name), parent, false);
+  if (building_ == 0 && !o->template_ && o->activeInHierarchy()) o->created_ = true;
+  return o;
+}
+
+Object* World::createTemplate(std::string name, Object* parent) { return newObject(std::move(name), parent, true); }
+
+std::vector<Object*>& World::rootListOf(const Object& o) {
+  if (o.template_) return templateRoots_;
+  return o.kept_ ? keptRoots_ : sceneRoots_;
+}
+
+Object* World::cloneTree(const Object& src, Object* parent, std::unordered_map<uint32_t, HandleId>& map) {
+  Object* o = new Object(*this, src.name);
+  o->tag = src.tag;
+  o->layer = src.layer;
+  o->activeSelf_ = src.activeSelf_;
+  o->transform_.localPosition_ = src.transform_.localPosition_;
+  o->transform_.localRotation_ = src.transform_.localRotation_;
+  o->transform_.localScale_ = src.transform_.localScale_;
+  if (parent) {
+    o->parent_ = parent;
+    o->kept_ = parent->kept_;
+    parent->children_.push_back(o);
+  }
+  map[src.handle_.index] = o->handle_;
+  for (auto& sc : src.components_) {
+    if (sc->destroyed_) continue;
+    const TypeInfo& type = *sc->type_;
+    auto c = type.create();
+    c->object_ = o;
+    c->type_ = &type;
+    c->handle_ = HandleTable::add(c.get(), HandleKind::Component);
+    for (auto& f : type.fields) f.copy(sc.get(), c.get());
+    map[sc->handle_.index] = c->handle_;
+    o->components_.push_back(std::move(c));
+  }
+  for (Object* k : src.children_)
+    if (!k->destroying_) cloneTree(*k, o, map);
+  return o;
+}
+
+namespace {
+struct Repoint : RefVisitor {
+  const std::unordered_map<uint32_t, HandleId>* map;
+  void visit(HandleId& id, HandleKind) override {
+    if (!HandleTable::get(id)) return;
+    auto it = map->find(id.index);
+    if (it != map->end()) id = it->second;
+  }
+};
+
+void repointTree(Object& o, Repoint& rp) {
+  for (auto& c : o.components())
+    for (auto& f : c->type().fields)
+      if (f.visitRefs) f.visitRefs(c.get(), rp);
+  for (Object* k : o.children()) repointTree(*k, rp);
+}
+}  // namespace
+
+Object* World::instantiate(const Object& source, Object* parent) {
+  std::unordered_map<uint32_t, HandleId> map;
+  Object* o = cloneTree(source, parent, map);
+  if (!parent) sceneRoots_.push_back(o);
+  Repoint rp;
+  rp.map = &map;
+  repointTree(*o, rp);
+  if (building_ > 0) {
+    if (!parent) builtRoots_.push_back(o);
+  } else {
+    activateTree(*o);
+  }
+  return o;
+}
+
+Object* World::copyTemplate(const Object& source, Object* parent) {
+  if (parent && !parent->template_) return nullptr;
+  std::unordered_map<uint32_t, HandleId> map;
+  Object* o = cloneTree(source, parent, map);
+  std::vector<Object*> stack{o};
+  while (!stack.empty()) {
+    Object* x = stack.back();
+    stack.pop_back();
+    x->template_ = true;
+    x->kept_ = false;
+    for (Object* k : x->children_) stack.push_back(k);
+  }
+  if (!parent) templateRoots_.push_back(o);
+  Repoint rp;
+  rp.map = &map;
+  repointTree(*o, rp);
+  return o;
+}
+
+Object* World::instantiate(const Object& source, Vec3 position, Quat rotation, Object* parent) {
+  std::unordered_map<uint32_t, HandleId> map;
+  Object* o = cloneTree(source, parent, map);
+  if (!parent) sceneRoots_.push_back(o);
+  o->transform_.setPosition(position);
+  o->transform_.setRotation(rotation);
+  Repoint rp;
+  rp.map = &map;
+  repointTree(*o, rp);
+  if (building_ > 0) {
+    if (!parent) builtRoots_.push_back(o);
+  } else {
+    activateTree(*o);
+  }
+  return o;
+}
+
+void World::destroy(Object* o, float delay) {
+  if (!o || o->destroying_) return;
+  if (delay > 0) {
+    Weak<Object> w = o;
+    schedule(nullptr, delay, 0, [this, w] {
+      if (w) destroy(w.get());
+    });
+    return;
+  }
+  o->destroying_ = true;
+  destroyQueue_.push_back(o->handle_);
+}
+
+void World::destroy(Component* c, float delay) {
+  if (!c || c->destroyed_) return;
+  if (delay > 0) {
+    Weak<Component> w = c;
+    schedule(nullptr, delay, 0, [this, w] {
+      if (w) destroy(w.get());
+    });
+    return;
+  }
+  destroyQueue_.push_back(c->handle_);
+}
+
+void World::keepAcrossLoads(Object* o) {
+  if (!o) return;
+  while (o->parent_) o = o->parent_;
+  if (o->kept_ || o->template_) return;
+  auto& roots = sceneRoots_;
+  roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
+  keptRoots_.push_back(o);
+  {
+    std::vector<Object*> stack{o};
+    while (!stack.empty()) {
+      Object* x = stack.back();
+      stack.pop_back();
+      x->kept_ = true;
+      for (Object* k : x->children_) stack.push_back(k);
+    }
+  }
+}
+
+void World::processDestroys() {
+  // Hooks of destroyed objects may destroy more: drain until nothing is left.
+  while (!destroyQueue_.empty()) {
+    auto batch = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (HandleId id : batch) {
+      HandleKind kind = HandleTable::kind(id);
+      if (kind == HandleKind::Object) destroyNow(*static_cast<Object*>(HandleTable::get(id)));
+      else if (kind == HandleKind::Component) destroyNow(*static_cast<Component*>(HandleTable::get(id)));
+    }
+  }
+}
+
+void World::runDestroyHooks(Object& o) {
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (c.destroyed_) continue;
+    stopSequences(&c);
+    disableComponent(c);
+    if (c.created_) {
+      c.created_ = false;
+      c.onDestroy();
+    }
+  }
+  auto kids = o.children_;
+  for (Object* k : kids) runDestroyHooks(*k);
+}
+
+void World::releaseComponent(Component& c) {
+  removeFromLists(c);
+  stopSequences(&c);
+  cancelTimers(&c, {});
+  c.destroyed_ = true;
+  HandleTable::remove(c.handle_);
+}
+
+void World::releaseTree(Object& o) {
+  for (auto& c : o.components_) releaseComponent(*c);
+  for (Object* k : o.children_) releaseTree(*k);
+  HandleTable::remove(o.handle_);
+}
+
+void World::destroyNow(Object& o) {
+  o.destroying_ = true;
+  runDestroyHooks(o);
+  if (o.parent_) {
+    auto& sib = o.parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
+    o.parent_ = nullptr;
+  } else {
+    auto& roots = rootListOf(o);
+    roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
+  }
+  releaseTree(o);
+  delete &o;
+}
+
+void World::destroyNow(Component& c) {
+  if (c.destroyed_) return;
+  stopSequences(&c);
+  disableComponent(c);
+  if (c.created_) {
+    c.created_ = false;
+    c.onDestroy();
+  }
+  releaseComponent(c);
+  auto& list = c.object().components_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == &c) {
+      list.erase(it);
+      break;
+    }
+}
+
+// [SECTION] Finding
+
+void World::forEachActive(const std::function<bool(Object&)>& fn) const {
+  std::vector<Object*> stack;
+  for (const auto* list : {&keptRoots_, &sceneRoots_}) {
+    for (Object* r : *list) {
+      stack.push_back(r);
+      while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf_) continue;
+        if (!fn(*o)) return;
+        for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i]);
+      }
+    }
+  }
+}
+
+void World::forEachObject(const std::function<void(Object&)>& fn) const {
+  std::vector<Object*> stack;
+  for (const auto* list : {&keptRoots_, &sceneRoots_}) {
+    for (Object* r : *list) {
+      stack.push_back(r);
+      while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        fn(*o);
+        for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i]);
+      }
+    }
+  }
+}
+
+Object* World::find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    Object* o = objectAtPath(nameOrPath);
+    return o && o->activeInHierarchy() ? o : nullptr;
+  }
+  Object* found = nullptr;
+  forEachActive([&](Object& o) {
+    if (o.name == nameOrPath) found = &o;
+    return !found;
+  });
+  return found;
+}
+
+Object* World::findWithTag(std::string_view tag) const {
+  Object* found = nullptr;
+  forEachActive([&](Object& o) {
+    if (o.tag == tag) found = &o;
+    return !found;
+  });
+  return found;
+}
+
+std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  forEachActive([&](Object& o) {
+    if (o.tag == tag) out.push_back(&o);
+    return true;
+  });
+  return out;
+}
+
+Component* World::findComponent(const TypeInfo& type) const {
+  Component* found = nullptr;
+  forEachActive([&](Object& o) {
+    found = o.getComponent(type);
+    return !found;
+  });
+  return found;
+}
+
+Object* World::objectAtPath(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (const auto* list : {&sceneRoots_, &keptRoots_})
+    for (Object* r : *list)
+      if (r->name == head && !r->destroying_) {
+        if (slash == std::string_view::npos) return r;
+        if (Object* o = r->findChild(path.substr(slash + 1))) return o;
+      }
+  return nullptr;
+}
+
+// [SECTION] Scenes
+
+void World::loadScene(int index) {
+  if (!sceneSource_ || index < 0 || index >= sceneSource_->sceneCount()) {
+    log::error("no scene with build index {}", index);
+    return;
+  }
+  pendingScene_ = index;
+}
+
+bool World::loadScene(std::string_view name) {
+  int i = sceneSource_ ? sceneSource_->sceneIndex(name) : -1;
+  if (i < 0) {
+    log::error("no scene named \"{}\"", name);
+    return false;
+  }
+  loadScene(i);
+  return true;
+}
+
+void World::unloadScene() {
+  auto roots = sceneRoots_;
+  for (Object* r : roots) runDestroyHooks(*r);
+  processDestroys();
+  roots = std::move(sceneRoots_);
+  sceneRoots_.clear();
+  for (Object* r : roots) {
+    releaseTree(*r);
+    delete r;
+  }
+  // Delayed calls without an owner (delayed destroys) belonged to the old scene's objects and
+  // test their handles, so they are harmless; owned ones died with their owners.
+  for (System* s : systemOrder_) s->sceneUnloaded();
+}
+
+void World::loadSceneNow(int index) {
+  if (!sceneSource_) throw std::runtime_error("no scene source");
+  unloadScene();
+  activeSceneIndex_ = index;
+  activeSceneName_ = sceneSource_->sceneName(index);
+  time_.levelLoadTime_ = time_.time_;
+  beginBuild();
+  try {
+    sceneSource_->build(*this, index);
+  } catch (...) {
+    // Drop what was half built: none of it ran a hook.
+    builtRoots_.clear();
+    building_ = 0;
+    unloadScene();
+    throw;
+  }
+  endBuild();
+}
+
+// [SECTION] Timers
+
+TimerId World::schedule(Component* owner, float delay, float repeat, std::function<void()> fn, std::string name,
+                        bool unscaled) {
+  Timer t;
+  t.id = nextTimer_++;
+  t.unscaled = unscaled;
+  t.due = (unscaled ? time_.unscaledTime_ : time_.time_) + std::max(0.f, delay);
+  t.repeat = repeat;
+  t.owner = owner ? owner->handle_ : HandleId{};
+  t.name = std::move(name);
+  t.fn = std::move(fn);
+  timers_.push_back(std::move(t));
+  return timers_.back().id;
+}
+
+void World::cancelTimer(TimerId id) {
+  for (auto& t : timers_)
+    if (t.id == id) t.fn = nullptr;
+}
+
+void World::cancelTimers(const Component* owner, std::string_view name) {
+  if (!owner) return;
+  for (auto& t : timers_)
+    if (t.owner == owner->handle_ && (name.empty() || t.name == name)) t.fn = nullptr;
+}
+
+bool World::hasTimer(const Component* owner, std::string_view name) const {
+  for (auto& t : timers_)
+    if (t.fn && owner && t.owner == owner->handle_ && (name.empty() || t.name == name)) return true;
+  return false;
+}
+
+void World::runTimers() {
+  if (timers_.empty()) return;
+  // Calls due now run in due order; calls they schedule wait for a later frame.
+  std::vector<size_t> due;
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    const Timer& t = timers_[i];
+    if (t.fn && t.due <= (t.unscaled ? time_.unscaledTime_ : time_.time_) + 1e-9) due.push_back(i);
+  }
+  std::stable_sort(due.begin(), due.end(), [&](size_t a, size_t b) {
+    return timers_[a].due != timers_[b].due ? timers_[a].due < timers_[b].due : timers_[a].id < timers_[b].id;
+  });
+  std::vector<TimerId> ids;
+  for (size_t i : due) ids.push_back(timers_[i].id);
+  for (TimerId id : ids) {
+    auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
+    if (it == timers_.end() || !it->fn) continue;
+    if (it->owner && !HandleTable::get(it->owner)) {
+      it->fn = nullptr;
+      continue;
+    }
+    std::function<void()> fn = it->fn;
+    if (it->repeat > 0) it->due += it->repeat;
+    else it->fn = nullptr;
+    fn();  // may push to timers_: `it` is not used after this
+  }
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.fn; }), timers_.end());
+}
+
+// [SECTION] Sequences
+
+SequenceId World::startSequence(Component* owner, Sequence sequence) {
+  if (!sequence.valid() || !owner) return 0;
+  Sequence::Handle h = sequence.release();
+  auto& p = h.promise();
+  p.state = &p.ownState;
+  p.ownState.gameTime = &gameClock_;
+  p.ownState.realTime = &realClock_;
+  p.ownState.frameCounter = &gameFrames_;
+  gameClock_ = time_.time_;
+  realClock_ = time_.unscaledTime_;
+  SequenceId id = nextSequence_++;
+  sequences_.push_back({id, owner->handle_, h, false});
+  ++resuming_;
+  h.resume();
+  --resuming_;
+  // Look the entry up again: the first run may have started more sequences.
+  for (auto& s : sequences_)
+    if (s.id == id && h.done()) s.dead = true;
+  if (resuming_ == 0) sweepSequences();
+  return id;
+}
+
+void World::stopSequence(SequenceId id) {
+  for (auto& s : sequences_)
+    if (s.id == id) s.dead = true;
+  if (resuming_ == 0) sweepSequences();
+}
+
+void World::stopSequences(const Component* owner) {
+  bool any = false;
+  for (auto& s : sequences_)
+    if (owner && s.owner == owner->handle_ && !s.dead) s.dead = any = true;
+  if (any && resuming_ == 0) sweepSequences();
+}
+
+size_t World::runningSequenceCount() const {
+  size_t n = 0;
+  for (auto& s : sequences_) n += !s.dead;
+  return n;
+}
+
+void World::runSequences(bool endOfFrame) {
+  if (sequences_.empty()) return;
+  gameClock_ = time_.time_;
+  realClock_ = time_.unscaledTime_;
+  const bool gameAdvanced = time_.deltaTime_ > 0;
+  const size_t n = sequences_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RunningSequence& s = sequences_[i];
+    if (s.dead) continue;
+    auto* owner = static_cast<Component*>(HandleTable::get(s.owner));
+    if (!owner || !owner->object().activeInHierarchy()) {
+      s.dead = true;
+      continue;
+    }
+    SequenceState& st = s.root.promise().ownState;
+    bool ready = false;
+    switch (st.kind) {
+      case WaitKind::RealSeconds: ready = !endOfFrame && realClock_ >= st.until - 1e-9; break;
+      case WaitKind::GameSeconds: ready = !endOfFrame && gameAdvanced && gameClock_ >= st.until - 1e-9; break;
+      case WaitKind::Frames: ready = !endOfFrame && gameAdvanced && gameFrames_ > st.frame; break;
+      case WaitKind::Until: ready = !endOfFrame && gameAdvanced && st.predicate && st.predicate(); break;
+      case WaitKind::EndOfFrame: ready = endOfFrame && gameAdvanced; break;
+      case WaitKind::None: ready = !endOfFrame; break;
+    }
+    if (!ready) continue;
+    std::coroutine_handle<> point = st.resumePoint;
+    st.kind = WaitKind::None;
+    st.predicate = nullptr;
+    Sequence::Handle root = s.root;
+    SequenceId id = s.id;
+    ++resuming_;
+    point.resume();
+    --resuming_;
+    if (root.done())
+      for (auto& e : sequences_)
+        if (e.id == id) e.dead = true;
+  }
+  if (resuming_ == 0) sweepSequences();
+}
+
+void World::sweepSequences() {
+  auto it = std::remove_if(sequences_.begin(), sequences_.end(), [](const RunningSequence& s) { return s.dead; });
+  std::vector<Sequence::Handle> dead;
+  for (auto d = it; d != sequences_.end(); ++d) dead.push_back(d->root);
+  sequences_.erase(it, sequences_.end());
+  // Destroying a frame runs its locals' destructors, which may call back in: do it last.
+  ++resuming_;
+  for (auto h : dead) h.destroy();
+  --resuming_;
+}
+
+}  // namespace rw

@@ -1,0 +1,256 @@
+#pragma once
+// The World runs one game: the active scene's objects, the objects kept across scene loads, the
+// template store, the frame clock, delayed calls and timed sequences, and the engine systems
+// (physics, input, UI, audio) that register with it. One thread: everything here is called from
+// the main loop, and hooks may call back into the World freely.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/Time.h"
+
+namespace rw {
+
+// An engine subsystem stepped by the World. Hooks run in frame order.
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void beginFrame() {}            // after input, before any step
+  virtual void fixedStep(float dt) { (void)dt; }  // after the behaviours' fixed steps
+  virtual void beforeOverlay() {}         // overlay draw lists start empty here
+  virtual void endFrame() {}              // after destroys and scene loads
+  virtual void sceneUnloaded() {}         // the old scene's objects are gone
+};
+
+// Where scenes come from: the content loader implements it; tests can use their own.
+class SceneSource {
+ public:
+  virtual ~SceneSource() = default;
+  virtual int sceneCount() const = 0;
+  virtual std::string sceneName(int index) const = 0;
+  virtual int sceneIndex(std::string_view name) const = 0;  // -1 when unknown
+  // Builds the scene's objects into the world (between beginBuild and endBuild); throws
+  // ContentError on a bad file.
+  virtual void build(World& world, int index) = 0;
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world the main loop runs; set by the constructor, cleared by the destructor.
+  static World* current() { return current_; }
+
+  // [SECTION] Frame
+  // Runs one frame of unscaledDt seconds of real (or simulated) time.
+  void frame(double unscaledDt);
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  // Reports the application going to the background (true) or back (false) to every behaviour.
+  void applicationPause(bool paused);
+  void applicationQuit();
+
+  template <class S>
+  S& system() {
+    auto it = systems_.find(typeid(S));
+    if (it != systems_.end()) return static_cast<S&>(*it->second);
+    auto s = std::make_unique<S>(*this);
+    S& ref = *s;
+    systemOrder_.push_back(s.get());
+    systems_.emplace(typeid(S), std::move(s));
+    return ref;
+  }
+  template <class S>
+  S* findSystem() const {
+    auto it = systems_.find(typeid(S));
+    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+  }
+
+  // [SECTION] Objects
+  // A new, active, empty object in the active scene (under parent if given).
+  Object* createObject(std::string name, Object* parent = nullptr);
+  // An object of the template store: never created, updated or found; copied by instantiate().
+  Object* createTemplate(std::string name, Object* parent = nullptr);
+  // Deep copy: children, components and their described fields; references that point inside
+  // the source are re-pointed to the copy's own objects. The copy's creation and enable hooks
+  // run before this returns; its start hooks run later, after the caller has set fields.
+  Object* instantiate(const Object& source, Object* parent = nullptr);
+  Object* instantiate(const Object& source, Vec3 position, Quat rotation, Object* parent = nullptr);
+  // A copy that stays in the template store (templates made of other templates).
+  Object* copyTemplate(const Object& source, Object* parent = nullptr);
+  // Removal at the end of this frame, or after delaySeconds of game time.
+  void destroy(Object* object, float delaySeconds = 0);
+  void destroy(Component* component, float delaySeconds = 0);
+  // Moves a root object (or the root of its hierarchy) to the set kept across scene loads.
+  void keepAcrossLoads(Object* object);
+
+  // [SECTION] Finding. Only active objects, of the scene and of the kept set; never templates.
+  Object* find(std::string_view nameOrPath) const;
+  Object* findWithTag(std::string_view tag) const;
+  std::vector<Object*> findAllWithTag(std::string_view tag) const;
+  template <class T>
+  T* findObjectOfType() const {
+    T* found = nullptr;
+    forEachActive([&](Object& o) {
+      found = o.getComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType() const {
+    std::vector<T*> out;
+    forEachActive([&](Object& o) {
+      o.getComponents<T>(out);
+      return true;
+    });
+    return out;
+  }
+  Component* findComponent(const TypeInfo& type) const;
+  // Visits active objects depth-first, kept set first; stop by returning false.
+  void forEachActive(const std::function<bool(Object&)>& fn) const;
+  // Visits every live object of the scene and kept set, active or not.
+  void forEachObject(const std::function<void(Object&)>& fn) const;
+  // Scene roots (not the kept set), in order.
+  const std::vector<Object*>& sceneRoots() const { return sceneRoots_; }
+  const std::vector<Object*>& keptRoots() const { return keptRoots_; }
+  // Resolves "Root/Child" among scene roots then kept roots, active or not. Null if missing.
+  Object* objectAtPath(std::string_view path) const;
+
+  // [SECTION] Scenes
+  void setSceneSource(SceneSource* source) { sceneSource_ = source; }
+  SceneSource* sceneSource() const { return sceneSource_; }
+  // Requests a load at the end of the frame (a later request in the same frame wins).
+  void loadScene(int buildIndex);
+  bool loadScene(std::string_view name);  // false when the name is unknown
+  void reloadScene() { loadScene(activeSceneIndex_); }
+  // Loads at once; throws ContentError. For start-up and tests, never from inside a hook.
+  void loadSceneNow(int buildIndex);
+  int activeSceneIndex() const { return activeSceneIndex_; }
+  const std::string& activeSceneName() const { return activeSceneName_; }
+  // Called by scene builders: objects added between these run no hooks until endBuild, which
+  // gives every new active object its creation and enable hooks, in hierarchy order.
+  void beginBuild();
+  void endBuild();
+
+  // [SECTION] Delayed calls and sequences (also through Component's shortcuts).
+  // owner may be null; a call with an owner is dropped when the owner is destroyed.
+  TimerId schedule(Component* owner, float delaySeconds, float repeatSeconds, std::function<void()> fn,
+                   std::string name = {}, bool unscaled = false);
+  void cancelTimer(TimerId id);
+  void cancelTimers(const Component* owner, std::string_view name);  // empty name: all of owner's
+  bool hasTimer(const Component* owner, std::string_view name) const;
+  SequenceId startSequence(Component* owner, Sequence sequence);
+  void stopSequence(SequenceId id);
+  void stopSequences(const Component* owner);
+  size_t runningSequenceCount() const;
+
+  // Engine-internal lifecycle entry points.
+  void componentAdded(Component& c);
+  void componentEnabledChanged(Component& c);
+  void objectActiveChanged(Object& o, bool wasActiveInHierarchy);
+
+ private:
+  struct Timer {
+    TimerId id;
+    double due;
+    double repeat;
+    bool unscaled;
+    HandleId owner;
+    std::string name;
+    std::function<void()> fn;
+  };
+  struct RunningSequence {
+    SequenceId id;
+    HandleId owner;
+    Sequence::Handle root;
+    bool dead = false;
+  };
+  enum Hook { kUpdate = 0, kFixed = 1, kLate = 2, kOverlay = 3 };
+  friend class Object;
+
+  Object* newObject(std::string name, Object* parent, bool asTemplate);
+  void activateTree(Object& o);
+  void deactivateTree(Object& o);
+  void enableComponent(Component& c);
+  void disableComponent(Component& c);
+  void queueStart(Component& c);
+  void flushStarts();
+  void addToLists(Component& c);
+  void removeFromLists(Component& c);
+  void runList(Hook hook);
+  void compactList(Hook hook);
+  void runTimers();
+  void runSequences(bool endOfFrame);
+  void sweepSequences();
+  void processDestroys();
+  void destroyNow(Object& o);
+  void destroyNow(Component& c);
+  void runDestroyHooks(Object& o);
+  void releaseTree(Object& o);
+  void releaseComponent(Component& c);
+  void unloadScene();
+  Object* cloneTree(const Object& src, Object* parent, std::unordered_map<uint32_t, HandleId>& map);
+  std::vector<Object*>& rootListOf(const Object& o);
+
+  static World* current_;
+
+  Time time_;
+  Random random_;
+  int64_t gameFrames_ = 0;
+  double gameClock_ = 0, realClock_ = 0;
+
+  std::vector<Object*> sceneRoots_, keptRoots_, templateRoots_;
+  std::vector<Component*> lists_[4];
+  int tombstones_[4] = {0, 0, 0, 0};
+  std::vector<HandleId> startQueue_;
+  std::vector<HandleId> destroyQueue_;
+  int building_ = 0;
+  std::vector<Object*> builtRoots_;
+
+  std::vector<Timer> timers_;
+  TimerId nextTimer_ = 1;
+  std::vector<RunningSequence> sequences_;
+  SequenceId nextSequence_ = 1;
+  int resuming_ = 0;
+
+  SceneSource* sceneSource_ = nullptr;
+  int activeSceneIndex_ = -1;
+  std::string activeSceneName_;
+  int pendingScene_ = -1;
+
+  std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
+  std::vector<System*> systemOrder_;
+};
+
+// The current world (see World::current()).
+inline World& world() { return *World::current(); }
+inline const Time& time() { return World::current()->time(); }
+
+// For behaviours that must exist once across scene loads: the first one keeps itself, any later
+// copy destroys its own object. Returns false for the copy, which should do nothing more.
+template <class T>
+bool keepSingleton(Weak<T>& instance, T* self) {
+  if (instance && instance.get() != self) {
+    self->world().destroy(&self->object());
+    return false;
+  }
+  instance = self;
+  self->world().keepAcrossLoads(&self->object());
+  return true;
+}
+
+}  // namespace rw

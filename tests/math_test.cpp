@@ -1,0 +1,524 @@
+// Expected values are worked by hand from the world's conventions (+Y up, +Z forward, +X right,
+// Euler applied Z, then X, then Y) with the rotation matrices
+//   Rx(a) = [1 0 0; 0 c -s; 0 s c]   Ry(a) = [c 0 s; 0 1 0; -s 0 c]   Rz(a) = [c -s 0; s c 0; 0 0
+//   1]
+// so Ry(90) * +Z = +X, Rx(90) * +Z = -Y, Rz(90) * +X = +Y.
+#include "engine/math/MathUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace rw::math {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+const Vec3 kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
+
+std::string str(const Vec3& v) {
+  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+::testing::AssertionResult vecNear(const Vec3& a, const Vec3& b, float eps = 1e-5f) {
+  if (std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << str(a) << " != " << str(b);
+}
+
+bool finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// Same rotation (q and -q alike): compares the images of the three axes.
+::testing::AssertionResult sameRotation(const Quat& a, const Quat& b, float eps = 1e-5f) {
+  if (!finite(a) || !finite(b)) return ::testing::AssertionFailure() << "non-finite quaternion";
+  for (const Vec3& axis : {kX, kY, kZ}) {
+    auto r = vecNear(a * axis, b * axis, eps);
+    if (!r) return r << " for axis " << str(axis);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool isUnit(const Quat& q) { return std::fabs(glm::length(q) - 1.f) < 1e-5f; }
+
+// ---- Scalars ----
+
+TEST(MathScalar, LerpsClampTheirFactor) {
+  EXPECT_FLOAT_EQ(lerp(0.f, 10.f, 0.25f), 2.5f);
+  EXPECT_FLOAT_EQ(lerp(0.f, 10.f, 1.5f), 10.f);
+  EXPECT_FLOAT_EQ(lerp(0.f, 10.f, -1.f), 0.f);
+  EXPECT_FLOAT_EQ(lerpUnclamped(0.f, 10.f, 1.5f), 15.f);
+  EXPECT_FLOAT_EQ(lerpUnclamped(0.f, 10.f, -0.5f), -5.f);
+  EXPECT_TRUE(vecNear(lerp(Vec3(0), Vec3(2, 4, -6), 0.5f), Vec3(1, 2, -3)));
+  EXPECT_TRUE(vecNear(lerp(Vec3(0), Vec3(2, 4, -6), 7.f), Vec3(2, 4, -6)));
+  EXPECT_TRUE(vecNear(lerp(Vec3(1), Vec3(2, 4, -6), -7.f), Vec3(1)));
+
+  const Color black{0, 0, 0, 0}, white{1, 1, 1, 1};
+  const Color half = lerp(black, white, 0.5f);
+  EXPECT_FLOAT_EQ(half.r, 0.5f);
+  EXPECT_FLOAT_EQ(half.a, 0.5f);
+  EXPECT_EQ(lerp(black, white, 3.f), white);
+  EXPECT_EQ(lerp(black, white, -3.f), black);
+}
+
+TEST(MathScalar, InverseLerp) {
+  EXPECT_FLOAT_EQ(inverseLerp(10, 20, 15), 0.5f);
+  EXPECT_FLOAT_EQ(inverseLerp(20, 10, 15), 0.5f);
+  EXPECT_FLOAT_EQ(inverseLerp(20, 10, 12), 0.8f);
+  EXPECT_FLOAT_EQ(inverseLerp(10, 20, 25), 1.f);
+  EXPECT_FLOAT_EQ(inverseLerp(10, 20, 5), 0.f);
+  EXPECT_FLOAT_EQ(inverseLerp(5, 5, 5), 0.f);
+  EXPECT_FLOAT_EQ(inverseLerp(5, 5, 9), 0.f);
+}
+
+TEST(MathScalar, SmoothStepEasesBetweenEnds) {
+  // 3t^2 - 2t^3 at t = 0.25 is 0.15625.
+  EXPECT_FLOAT_EQ(smoothStep(0, 10, 0.25f), 1.5625f);
+  EXPECT_FLOAT_EQ(smoothStep(0, 10, 0.5f), 5.f);
+  EXPECT_FLOAT_EQ(smoothStep(10, 0, 0.25f), 8.4375f);
+  EXPECT_FLOAT_EQ(smoothStep(2, 7, -1.f), 2.f);
+  EXPECT_FLOAT_EQ(smoothStep(2, 7, 2.f), 7.f);
+  EXPECT_FLOAT_EQ(smoothStep(2, 7, 1.f), 7.f);
+}
+
+TEST(MathScalar, Approximately) {
+  EXPECT_TRUE(approximately(1.f, 1.f + 1e-7f));
+  EXPECT_TRUE(approximately(0.f, 1e-7f));
+  EXPECT_TRUE(approximately(0.1f + 0.2f, 0.3f));
+  EXPECT_TRUE(approximately(1e6f, 1e6f + 0.5f));  // relative part
+  EXPECT_FALSE(approximately(1e6f, 1e6f + 2.f));
+  EXPECT_FALSE(approximately(0.f, 1e-4f));
+  EXPECT_FALSE(approximately(1.f, 1.001f));
+  EXPECT_FALSE(approximately(-1.f, 1.f));
+}
+
+TEST(MathScalar, MoveTowardsStopsExactlyAtTarget) {
+  EXPECT_FLOAT_EQ(moveTowards(0, 10, 3), 3.f);
+  EXPECT_FLOAT_EQ(moveTowards(10, 0, 3), 7.f);
+  EXPECT_EQ(moveTowards(0.f, 10.f, 20.f), 10.f);
+  EXPECT_EQ(moveTowards(9.5f, 10.f, 0.5f), 10.f);
+  EXPECT_EQ(moveTowards(4.f, 10.f, -1.f), 4.f);  // never moves away
+
+  EXPECT_TRUE(vecNear(moveTowards(Vec3(0), Vec3(3, 4, 0), 1.f), Vec3(0.6f, 0.8f, 0)));
+  EXPECT_EQ(moveTowards(Vec3(0), Vec3(3, 4, 0), 5.f), Vec3(3, 4, 0));
+  EXPECT_EQ(moveTowards(Vec3(0), Vec3(3, 4, 0), 50.f), Vec3(3, 4, 0));
+  EXPECT_EQ(moveTowards(Vec3(1), Vec3(1), 0.f), Vec3(1));
+  EXPECT_EQ(moveTowards(Vec3(1), Vec3(3, 4, 0), -2.f), Vec3(1));
+}
+
+// ---- Vectors ----
+
+TEST(MathVector, LengthsAndProjections) {
+  EXPECT_TRUE(vecNear(clampLength(Vec3(3, 4, 0), 2.5f), Vec3(1.5f, 2, 0)));
+  EXPECT_EQ(clampLength(Vec3(3, 4, 0), 10.f), Vec3(3, 4, 0));
+  EXPECT_EQ(clampLength(Vec3(3, 4, 0), 0.f), Vec3(0));
+  EXPECT_EQ(clampLength(Vec3(0), 1.f), Vec3(0));
+
+  EXPECT_TRUE(vecNear(normalizeSafe(Vec3(0, 3, 4)), Vec3(0, 0.6f, 0.8f)));
+  EXPECT_EQ(normalizeSafe(Vec3(0)), Vec3(0));
+  EXPECT_EQ(normalizeSafe(Vec3(1e-7f, 0, 0)), Vec3(0));
+
+  // Normals need not be unit.
+  EXPECT_TRUE(vecNear(project(Vec3(1, 2, 3), Vec3(0, 2, 0)), Vec3(0, 2, 0)));
+  EXPECT_TRUE(vecNear(project(Vec3(1, 1, 0), Vec3(3, 3, 3)), Vec3(2.f / 3)));
+  EXPECT_TRUE(vecNear(projectOnPlane(Vec3(1, 2, 3), Vec3(0, 2, 0)), Vec3(1, 0, 3)));
+  EXPECT_EQ(project(Vec3(1, 2, 3), Vec3(0)), Vec3(0));
+  EXPECT_EQ(projectOnPlane(Vec3(1, 2, 3), Vec3(0)), Vec3(1, 2, 3));
+}
+
+TEST(MathVector, AngleBetweenDirections) {
+  EXPECT_NEAR(angle(kZ, kX), 90.f, 1e-4f);
+  EXPECT_NEAR(angle(kZ, -kZ), 180.f, 1e-4f);
+  EXPECT_NEAR(angle(kZ, Vec3(0, 0, 5)), 0.f, 1e-4f);
+  EXPECT_NEAR(angle(Vec3(2, 2, 0), kX), 45.f, 1e-4f);
+  EXPECT_EQ(angle(Vec3(0), kX), 0.f);
+  EXPECT_EQ(angle(kX, Vec3(1e-8f, 0, 0)), 0.f);
+  // 1e-4 rad; a dot-product acos rounds this to 0 in float.
+  EXPECT_NEAR(angle(kX, Vec3(1, 1e-4f, 0)), 0.0057295780f, 1e-6f);
+
+  EXPECT_NEAR(signedAngle(kZ, kX, kY), 90.f, 1e-4f);  // +90 about Y turns +Z to +X
+  EXPECT_NEAR(signedAngle(kX, kZ, kY), -90.f, 1e-4f);
+  EXPECT_NEAR(signedAngle(kX, kZ, Vec3(0, -3, 0)), 90.f, 1e-4f);
+  EXPECT_NEAR(signedAngle(kX, kY, kZ), 90.f, 1e-4f);  // Rz(90) * +X = +Y
+}
+
+TEST(MathVector, RotateTowardsTurnsAndScales) {
+  // 45 degrees of a 90 degree turn, length 1 -> 1.5.
+  const float h = 1.5f * std::sqrt(0.5f);
+  EXPECT_TRUE(vecNear(rotateTowards(kZ, Vec3(2, 0, 0), kPi / 4, 0.5f), Vec3(h, 0, h)));
+  EXPECT_EQ(rotateTowards(kZ, Vec3(2, 0, 0), kPi, 10.f), Vec3(2, 0, 0));
+  EXPECT_TRUE(vecNear(rotateTowards(kZ, Vec3(2, 0, 0), 0.f, 0.f), kZ));
+  // Opposite: turns about +Y, the way fromToRotation does (Ry(90) * +Z = +X).
+  EXPECT_TRUE(vecNear(rotateTowards(kZ, -kZ, kPi / 2, 0.f), kX));
+  // A zero vector has no direction and moves as a point.
+  EXPECT_TRUE(vecNear(rotateTowards(Vec3(0), Vec3(3, 0, 0), 0.1f, 1.f), kX));
+
+  // Stepping never passes the target, in angle or length, and arrives.
+  Vec3 v(0, 0, 4);
+  const Vec3 target(-1, 1, 0.5f);
+  float lastAngle = angle(v, target);
+  for (int i = 0; i < 40; ++i) {
+    v = rotateTowards(v, target, 0.1f, 0.2f);
+    const float a = angle(v, target);
+    EXPECT_LE(a, lastAngle + 1e-4f);
+    EXPECT_GE(glm::length(v), glm::length(target) - 1e-5f);
+    lastAngle = a;
+  }
+  EXPECT_EQ(v, target);
+}
+
+// ---- Angles ----
+
+TEST(MathAngle, RepeatWrapsIntoHalfOpenRange) {
+  EXPECT_FLOAT_EQ(repeat(370, 360), 10.f);
+  EXPECT_FLOAT_EQ(repeat(-10, 360), 350.f);
+  EXPECT_FLOAT_EQ(repeat(720, 360), 0.f);
+  EXPECT_FLOAT_EQ(repeat(2.5f, 1), 0.5f);
+  const float tiny = repeat(-1e-7f, 360);  // rounds to 360 unless guarded
+  EXPECT_GE(tiny, 0.f);
+  EXPECT_LT(tiny, 360.f);
+  EXPECT_EQ(repeat(5, 0), 0.f);
+}
+
+TEST(MathAngle, DeltaAngleIsShortestSignedTurn) {
+  struct Case {
+    float a, b, expected;
+  };
+  const Case cases[] = {
+      {10, 350, -20}, {350, 10, 20},    {0, 180, 180},  {180, 0, 180},
+      {0, -180, 180}, {0, 540, 180},    {1080, 5, 5},   {-720.5f, 0, 0.5f},
+      {90, -90, 180}, {-170, 170, -20}, {0, 181, -179}, {30, 30 + 360 * 3, 0},
+  };
+  for (const Case& c : cases) {
+    const float d = deltaAngle(c.a, c.b);
+    EXPECT_NEAR(d, c.expected, 1e-3f) << c.a << " -> " << c.b;
+    EXPECT_GT(d, -180.f);
+    EXPECT_LE(d, 180.f);
+  }
+}
+
+TEST(MathAngle, LerpAndMoveTowardsAngleCrossZero) {
+  EXPECT_FLOAT_EQ(lerpAngle(350, 10, 0.5f), 360.f);
+  EXPECT_FLOAT_EQ(lerpAngle(10, 350, 0.5f), 0.f);
+  EXPECT_FLOAT_EQ(lerpAngle(350, 10, 2.f), 370.f);
+  EXPECT_FLOAT_EQ(lerpAngle(350, 10, -2.f), 350.f);
+
+  EXPECT_FLOAT_EQ(moveTowardsAngle(350, 10, 5), 355.f);
+  EXPECT_FLOAT_EQ(moveTowardsAngle(10, 350, 5), 5.f);
+  EXPECT_EQ(moveTowardsAngle(350.f, 10.f, 30.f), 10.f);
+  EXPECT_EQ(moveTowardsAngle(350.f, 10.f, -30.f), 350.f);
+}
+
+// ---- Smoothing ----
+
+TEST(MathSmoothDamp, ApproachesWithoutOvershoot) {
+  for (float target : {10.f, -10.f}) {
+    float x = 0, v = 0;
+    for (int i = 0; i < 180; ++i) {  // 3 s at 60 fps, ten smooth times
+      const float prev = x;
+      x = smoothDamp(x, target, v, 0.3f, 1.f / 60);
+      EXPECT_GE((x - prev) * target, 0.f);         // only ever towards the target
+      EXPECT_LE(std::fabs(x), std::fabs(target));  // never past it
+    }
+    EXPECT_NEAR(x, target, 1e-2f);
+  }
+}
+
+TEST(MathSmoothDamp, SnapsInsteadOfOvershooting) {
+  // A fast approach would land at ~5.3 (worked from the formula); it stops at the target.
+  float v = 100;
+  EXPECT_EQ(smoothDamp(0.f, 1.f, v, 0.3f, 0.1f), 1.f);
+  EXPECT_EQ(v, 0.f);
+  v = -100;
+  EXPECT_EQ(smoothDamp(0.f, -1.f, v, 0.3f, 0.1f), -1.f);
+  EXPECT_EQ(v, 0.f);
+  // A long step with a tiny smooth time.
+  v = 0;
+  const float x = smoothDamp(0.f, 1.f, v, 1e-3f, 1.f);
+  EXPECT_GE(x, 0.f);
+  EXPECT_LE(x, 1.f);
+
+  Vec3 vel(0, 0, 100);
+  EXPECT_EQ(smoothDamp(Vec3(0), Vec3(0, 0, 1), vel, 0.3f, 0.1f), Vec3(0, 0, 1));
+  EXPECT_EQ(vel, Vec3(0));
+}
+
+TEST(MathSmoothDamp, Vec3ArrivesAlongItsApproach) {
+  const Vec3 target(10, 0, -5);
+  Vec3 p(0), v(0);
+  float lastDist = glm::length(target);
+  for (int i = 0; i < 300; ++i) {
+    p = smoothDamp(p, target, v, 0.5f, 0.02f);
+    const float d = glm::length(target - p);
+    EXPECT_LE(d, lastDist + 1e-5f);
+    EXPECT_GE(glm::dot(target - p, target), 0.f);
+    lastDist = d;
+  }
+  EXPECT_LT(lastDist, 1e-2f);
+}
+
+TEST(MathSmoothDamp, MaxSpeedCapsTheChase) {
+  float x = 0, v = 0;
+  for (int i = 0; i < 500; ++i) {  // 10 s
+    x = smoothDamp(x, 100.f, v, 1.f, 0.02f, 5.f);
+    EXPECT_LE(v, 5.f * 1.01f);
+  }
+  EXPECT_GT(x, 30.f);
+  EXPECT_LE(x, 50.f);
+}
+
+TEST(MathSmoothDamp, ZeroOrNegativeStepChangesNothing) {
+  float v = 3;
+  EXPECT_EQ(smoothDamp(2.f, 2.f, v, 0.3f, 0.f), 2.f);
+  EXPECT_EQ(v, 3.f);
+  Vec3 vel(1, 2, 3);
+  EXPECT_EQ(smoothDamp(Vec3(1), Vec3(5), vel, 0.3f, 0.f), Vec3(1));
+  EXPECT_EQ(vel, Vec3(1, 2, 3));
+  // A negative step (a clock stepping back) must not run the spring backwards.
+  v = 0;
+  EXPECT_EQ(smoothDamp(0.f, 10.f, v, 0.3f, -0.1f), 0.f);
+  EXPECT_EQ(v, 0.f);
+}
+
+// ---- Euler angles ----
+
+TEST(MathEuler, SingleAndCombinedAxes) {
+  struct Case {
+    Vec3 euler, in, out;
+  };
+  const float r = std::sqrt(0.5f);
+  const Case cases[] = {
+      {{0, 90, 0}, kZ, kX},  // yaw right
+      {{0, 90, 0}, kX, -kZ},
+      {{90, 0, 0}, kZ, -kY},  // pitch down: Rx(90) * +Z = (0, -1, 0)
+      {{90, 0, 0}, kY, kZ},
+      {{0, 0, 90}, kX, kY},  // Rz(90) * +X = +Y
+      {{30, 0, 0}, kZ, {0, -0.5f, 0.8660254f}},
+      {{0, -90, 0}, kZ, -kX},
+      // Order matters in each of these; the reverse order's answer is in the comment.
+      {{90, 0, 90}, kX, kZ},          // Rx(Rz(+X)) = Rx(+Y) = +Z; Z after X gives +Y
+      {{90, 90, 0}, kZ, -kY},         // Ry(Rx(+Z)) = Ry(-Y) = -Y; X after Y gives +X
+      {{0, 90, 90}, kX, kY},          // Ry(Rz(+X)) = Ry(+Y) = +Y; Z after Y gives -Z
+      {{0, 90, 45}, kX, {0, r, -r}},  // Ry(90) * (r, r, 0)
+      {{90, 90, 90}, kY, kZ},         // Rz: -X, Rx: -X, Ry: +Z
+  };
+  for (const Case& c : cases) {
+    const Quat q = fromEuler(c.euler);
+    EXPECT_TRUE(isUnit(q));
+    EXPECT_TRUE(vecNear(q * c.in, c.out)) << "euler " << str(c.euler) << " on " << str(c.in);
+  }
+}
+
+TEST(MathEuler, MatchesMatrixProductYXZ) {
+  // Ry * Rx * Rz written out from the matrices at the top, for an asymmetric triple.
+  const Vec3 e(30, 45, 60);
+  const float cx = std::cos(glm::radians(e.x)), sx = std::sin(glm::radians(e.x));
+  const float cy = std::cos(glm::radians(e.y)), sy = std::sin(glm::radians(e.y));
+  const float cz = std::cos(glm::radians(e.z)), sz = std::sin(glm::radians(e.z));
+  // glm matrices are built column by column.
+  const glm::mat3 rx(Vec3(1, 0, 0), Vec3(0, cx, sx), Vec3(0, -sx, cx));
+  const glm::mat3 ry(Vec3(cy, 0, -sy), Vec3(0, 1, 0), Vec3(sy, 0, cy));
+  const glm::mat3 rz(Vec3(cz, sz, 0), Vec3(-sz, cz, 0), Vec3(0, 0, 1));
+  const glm::mat3 m = ry * rx * rz;
+  const Quat q = fromEuler(e);
+  for (const Vec3& axis : {kX, kY, kZ}) EXPECT_TRUE(vecNear(q * axis, m * axis));
+  EXPECT_TRUE(sameRotation(q, angleAxis(e.y, kY) * angleAxis(e.x, kX) * angleAxis(e.z, kZ)));
+}
+
+TEST(MathEuler, ToEulerRoundTrips) {
+  struct Case {
+    Vec3 in, expected;
+    float eps;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, 1e-3f},
+      {{30, 45, 60}, {30, 45, 60}, 1e-3f},
+      {{-45, 200, -30}, {315, 200, 330}, 1e-3f},
+      {{10, -170, 179}, {10, 190, 179}, 1e-3f},
+      {{0, 359.5f, 0}, {0, 359.5f, 0}, 1e-3f},
+      {{45, 0, 180}, {45, 0, 180}, 1e-3f},
+      {{-60, 90, 90}, {300, 90, 90}, 1e-3f},
+      {{89, 10, 20}, {89, 10, 20}, 1e-2f},
+      {{-89.9f, 300, 5}, {270.1f, 300, 5}, 5e-2f},
+      {{0, 720 + 15, -360 - 15}, {0, 15, 345}, 1e-3f},
+  };
+  for (const Case& c : cases) {
+    const Vec3 out = toEuler(fromEuler(c.in));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(out[i], 0.f);
+      EXPECT_LT(out[i], 360.f);
+      EXPECT_NEAR(deltaAngle(out[i], c.expected[i]), 0.f, c.eps)
+          << "axis " << i << " of " << str(c.in) << " gave " << str(out);
+    }
+  }
+}
+
+TEST(MathEuler, GimbalLockPutsTheTurnInYaw) {
+  // At pitch +90, Ry(y) Rx(90) Rz(z) == Ry(y - z) Rx(90); at -90 it is Ry(y + z) Rx(-90).
+  struct Case {
+    Vec3 in, expected;
+  };
+  const Case cases[] = {
+      {{90, 30, 20}, {90, 10, 0}},
+      {{-90, 30, 20}, {270, 50, 0}},
+      {{90, 0, 0}, {90, 0, 0}},
+      {{-90, 0, 45}, {270, 45, 0}},
+  };
+  for (const Case& c : cases) {
+    const Quat q = fromEuler(c.in);
+    const Vec3 out = toEuler(q);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(std::isfinite(out[i]));
+      EXPECT_NEAR(deltaAngle(out[i], c.expected[i]), 0.f, 1e-2f) << str(c.in) << " " << str(out);
+    }
+    EXPECT_TRUE(sameRotation(fromEuler(out), q, 1e-4f));
+  }
+}
+
+// ---- Rotations ----
+
+TEST(MathRotation, AngleAxisAndLocalAxes) {
+  EXPECT_TRUE(vecNear(angleAxis(90, Vec3(0, 2, 0)) * kZ, kX));
+  EXPECT_TRUE(vecNear(angleAxis(-90, kX) * kZ, kY));
+  EXPECT_TRUE(sameRotation(angleAxis(45, Vec3(0)), kIdentity));
+  EXPECT_TRUE(isUnit(angleAxis(45, Vec3(0))));
+
+  const Quat yaw = fromEuler({0, 90, 0});
+  EXPECT_TRUE(vecNear(forward(yaw), kX));
+  EXPECT_TRUE(vecNear(right(yaw), -kZ));
+  EXPECT_TRUE(vecNear(up(yaw), kY));
+  const Quat roll = fromEuler({0, 0, 90});
+  EXPECT_TRUE(vecNear(right(roll), kY));
+  EXPECT_TRUE(vecNear(up(roll), -kX));
+  EXPECT_TRUE(vecNear(forward(roll), kZ));
+}
+
+TEST(MathRotation, LookRotation) {
+  const float r = std::sqrt(0.5f);
+  EXPECT_TRUE(sameRotation(lookRotation(kZ), kIdentity));
+  EXPECT_TRUE(sameRotation(lookRotation(Vec3(0, 0, 5)), kIdentity));
+  EXPECT_TRUE(sameRotation(lookRotation(kX), fromEuler({0, 90, 0})));
+  EXPECT_TRUE(sameRotation(lookRotation(-kZ), fromEuler({0, 180, 0})));
+  EXPECT_TRUE(sameRotation(lookRotation(Vec3(0, -1, 1)), fromEuler({45, 0, 0})));  // down 45
+  // Up is only a hint: it is squared against forward.
+  EXPECT_TRUE(sameRotation(lookRotation(kZ, Vec3(0, 1, 1)), kIdentity));
+  // Up leaning right at 45 degrees: Rz(-45) * +Y = (r, r, 0).
+  const Quat rolled = lookRotation(kZ, Vec3(1, 1, 0));
+  EXPECT_TRUE(vecNear(up(rolled), Vec3(r, r, 0)));
+  EXPECT_TRUE(sameRotation(rolled, fromEuler({0, 0, -45})));
+  // A general case keeps forward exact and up perpendicular, on up's side.
+  const Vec3 f = glm::normalize(Vec3(1, 2, 3));
+  const Quat g = lookRotation(Vec3(1, 2, 3), Vec3(0, 1, 0));
+  EXPECT_TRUE(vecNear(forward(g), f));
+  EXPECT_NEAR(glm::dot(up(g), f), 0.f, 1e-5f);
+  EXPECT_GT(up(g).y, 0.f);
+  EXPECT_NEAR(right(g).y, 0.f, 1e-5f);  // no roll against world up
+}
+
+TEST(MathRotation, LookRotationDegenerateInput) {
+  EXPECT_TRUE(sameRotation(lookRotation(Vec3(0)), kIdentity));
+  EXPECT_TRUE(sameRotation(lookRotation(Vec3(0), Vec3(0)), kIdentity));
+  // Forward parallel to up: pitch straight up/down from level, Rx(-90) * +Y = -Z.
+  const Quat skyward = lookRotation(kY);
+  EXPECT_TRUE(vecNear(forward(skyward), kY));
+  EXPECT_TRUE(vecNear(up(skyward), -kZ));
+  const Quat ground = lookRotation(Vec3(0, -3, 0), kY);
+  EXPECT_TRUE(vecNear(forward(ground), -kY));
+  EXPECT_TRUE(vecNear(up(ground), kZ));
+  // Zero up: any sane answer that looks along forward.
+  EXPECT_TRUE(vecNear(forward(lookRotation(kX, Vec3(0))), kX));
+}
+
+TEST(MathRotation, FromToRotation) {
+  struct Case {
+    Vec3 from, to;
+  };
+  const Case cases[] = {
+      {kX, kY},
+      {kZ, kZ},
+      {Vec3(1, 2, 3), Vec3(-2, 0.5f, 1)},
+      {Vec3(0, 0, 3), Vec3(0.001f, 0, -1)},  // nearly opposite
+      {Vec3(0, 0, 1), Vec3(0, 1e-3f, -1)},
+      {Vec3(1, 1, 0), Vec3(-1, -1, 1e-5f)},
+      {Vec3(0.3f, -0.2f, 0.9f), Vec3(-0.3f, 0.2f, -0.9f)},  // exactly opposite
+  };
+  for (const Case& c : cases) {
+    const Quat q = fromToRotation(c.from, c.to);
+    EXPECT_TRUE(isUnit(q));
+    EXPECT_TRUE(vecNear(q * glm::normalize(c.from), glm::normalize(c.to), 2e-5f))
+        << str(c.from) << " -> " << str(c.to);
+    // The smallest such rotation turns by exactly the angle between them.
+    EXPECT_NEAR(angle(kIdentity, q), angle(c.from, c.to), 1e-2f);
+  }
+}
+
+TEST(MathRotation, FromToOppositeTurnsAboutUp) {
+  // +Z to -Z is an about-face: 180 about +Y, so +X goes to -X and up stays up.
+  const Quat about = fromToRotation(kZ, -kZ);
+  EXPECT_TRUE(vecNear(about * kX, -kX));
+  EXPECT_TRUE(vecNear(about * kY, kY));
+  // Vertical vectors turn about +X instead.
+  const Quat flip = fromToRotation(kY, -kY);
+  EXPECT_TRUE(vecNear(flip * kY, -kY));
+  EXPECT_TRUE(vecNear(flip * kX, kX));
+  EXPECT_TRUE(sameRotation(fromToRotation(Vec3(0), kX), kIdentity));
+}
+
+TEST(MathRotation, InterpolationsClampAndTakeTheShortArc) {
+  using Interp = Quat (*)(const Quat&, const Quat&, float);
+  const Quat a = kIdentity, b = angleAxis(90, kY);
+  for (Interp f : {Interp(&slerp), Interp(&nlerp)}) {
+    EXPECT_TRUE(sameRotation(f(a, b, 0.5f), angleAxis(45, kY)));
+    EXPECT_TRUE(sameRotation(f(a, b, -1.f), a));
+    EXPECT_TRUE(sameRotation(f(a, b, 2.f), b));
+    EXPECT_TRUE(sameRotation(f(a, b, 1.f), b));
+    // -b is the same rotation from the other hemisphere; still the 45 degree midpoint.
+    EXPECT_TRUE(sameRotation(f(a, -b, 0.5f), angleAxis(45, kY)));
+    // 270 about +Y is -90: the short way is the other side.
+    EXPECT_TRUE(sameRotation(f(a, angleAxis(270, kY), 0.5f), angleAxis(-45, kY)));
+    EXPECT_TRUE(sameRotation(f(b, b, 0.3f), b));
+    EXPECT_TRUE(isUnit(f(a, b, 0.37f)));
+  }
+  // Slerp turns at constant speed; nlerp does not (about 27.8 of 120 degrees at t = 0.25).
+  const Quat wide = angleAxis(120, kX);
+  EXPECT_TRUE(sameRotation(slerp(a, wide, 0.25f), angleAxis(30, kX)));
+  EXPECT_GT(std::fabs(angle(nlerp(a, wide, 0.25f), angleAxis(30, kX))), 1.f);
+  EXPECT_TRUE(sameRotation(lerp(a, wide, 0.25f), nlerp(a, wide, 0.25f)));
+}
+
+TEST(MathRotation, AngleBetweenRotations) {
+  EXPECT_NEAR(angle(kIdentity, angleAxis(90, kX)), 90.f, 1e-3f);
+  EXPECT_NEAR(angle(kIdentity, angleAxis(270, kX)), 90.f, 1e-3f);
+  EXPECT_NEAR(angle(angleAxis(30, kY), angleAxis(-50, kY)), 80.f, 1e-3f);
+  EXPECT_NEAR(angle(angleAxis(30, kY), -angleAxis(30, kY)), 0.f, 1e-3f);
+  EXPECT_NEAR(angle(kIdentity, angleAxis(180, kZ)), 180.f, 1e-3f);
+  // Small angles stay precise (acos of the dot product would be off by ~15% here).
+  EXPECT_NEAR(angle(kIdentity, angleAxis(0.01f, kY)), 0.01f, 1e-4f);
+}
+
+TEST(MathRotation, RotateTowardsNeverOvershoots) {
+  const Quat to = angleAxis(90, kY);
+  EXPECT_TRUE(sameRotation(rotateTowards(kIdentity, to, 30), angleAxis(30, kY)));
+  EXPECT_EQ(rotateTowards(kIdentity, to, 100), to);
+  EXPECT_TRUE(sameRotation(rotateTowards(kIdentity, to, -10), kIdentity));
+  EXPECT_TRUE(sameRotation(rotateTowards(kIdentity, to, 0), kIdentity));
+
+  Quat q = fromEuler({10, 20, 30});
+  const Quat target = fromEuler({-40, 200, 5});
+  float last = angle(q, target);
+  for (int i = 0; i < 20; ++i) {
+    q = rotateTowards(q, target, 25);
+    const float a = angle(q, target);
+    EXPECT_LE(a, last);
+    if (last > 25) {
+      EXPECT_NEAR(last - a, 25.f, 1e-2f);
+    }
+    last = a;
+  }
+  EXPECT_EQ(q, target);
+}
+
+}  // namespace
+}  // namespace rw::math
