@@ -155,9 +155,10 @@ TEST(MathVector, RotateTowardsTurnsAndScales) {
   // A zero vector has no direction and moves as a point.
   EXPECT_TRUE(vecNear(rotateTowards(Vec3(0), Vec3(3, 0, 0), 0.1f, 1.f), kX));
 
-  // Stepping never passes the target, in angle or length, and arrives.
+  // Stepping never passes the target, in angle or length, and arrives exactly (this target's
+  // direction times its length does not round back to it).
   Vec3 v(0, 0, 4);
-  const Vec3 target(-1, 1, 0.5f);
+  const Vec3 target(0.245481491f, 1.85219526f, -1.86726475f);
   float lastAngle = angle(v, target);
   for (int i = 0; i < 40; ++i) {
     v = rotateTowards(v, target, 0.1f, 0.2f);

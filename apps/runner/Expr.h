@@ -1,0 +1,36 @@
+#pragma once
+// Expressions of the automation contract: read (dump, watch) and write (set) values of the
+// running game by name.
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace rw {
+class World;
+}
+
+namespace rw::runner {
+
+class Expr {
+ public:
+  // Throws UsageError for a malformed expression or an unknown component type.
+  explicit Expr(std::string text);
+  const std::string& text() const { return text_; }
+  bool isServices() const { return kind_ == Kind::Services; }
+
+  // Null when the object or component is not in the scene right now. Throws UsageError for a
+  // field the component type does not have.
+  nlohmann::json eval(World& world) const;
+  // value: JSON, or plain text taken as a string. Throws UsageError when it cannot be set.
+  void set(World& world, const std::string& value) const;
+
+ private:
+  enum class Kind { Field, Pref, Handoff, Ui, Tag, State, Services };
+  Kind kind_;
+  std::string text_, path_, component_, rest_;
+};
+
+// "--pref KEY=V" and "set pref:KEY V": int, float if it has a '.', string as s:TEXT.
+void writePref(const std::string& key, const std::string& value);
+
+}  // namespace rw::runner
