@@ -16,7 +16,8 @@ void feedKey(World& world, const std::string& name, bool down);
 void feedTouch(World& world, int finger, Vec2 pixels, const std::string& phase);
 void feedTilt(World& world, Vec3 g);
 bool clickWidget(World& world, const std::string& path, std::string* error);
-nlohmann::json queryWidget(World& world, const std::string& path, const std::string& prop, std::string* error);
+nlohmann::json queryWidget(World& world, const std::string& path, const std::string& prop,
+                           std::string* error);
 // Keeps the engine's idea of the screen in step with the platform's.
 void setScreenSize(World& world, int width, int height);
 

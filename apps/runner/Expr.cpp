@@ -38,17 +38,28 @@ Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
 // Object properties a path may end in.
 bool objectProperty(Object& o, const std::string& name, Json& out) {
-  if (name == "active") out = o.activeInHierarchy();
-  else if (name == "activeSelf") out = o.activeSelf();
-  else if (name == "name") out = o.name;
-  else if (name == "tag") out = o.tag;
-  else if (name == "layer") out = Layers::name(o.layer);
-  else if (name == "position") out = vec(o.transform().position());
-  else if (name == "rotation") out = vec(o.transform().eulerAngles());
-  else if (name == "localPosition") out = vec(o.transform().localPosition());
-  else if (name == "scale") out = vec(o.transform().localScale());
-  else if (name == "childCount") out = o.childCount();
-  else return false;
+  if (name == "active")
+    out = o.activeInHierarchy();
+  else if (name == "activeSelf")
+    out = o.activeSelf();
+  else if (name == "name")
+    out = o.name;
+  else if (name == "tag")
+    out = o.tag;
+  else if (name == "layer")
+    out = Layers::name(o.layer);
+  else if (name == "position")
+    out = vec(o.transform().position());
+  else if (name == "rotation")
+    out = vec(o.transform().eulerAngles());
+  else if (name == "localPosition")
+    out = vec(o.transform().localPosition());
+  else if (name == "scale")
+    out = vec(o.transform().localScale());
+  else if (name == "childCount")
+    out = o.childCount();
+  else
+    return false;
   return true;
 }
 
@@ -90,7 +101,8 @@ const TypeInfo& requireType(const std::string& name, const std::string& expr) {
   return *t;
 }
 
-Place walk(Component* start, const std::vector<std::string>& segs, size_t from, const std::string& expr) {
+Place walk(Component* start, const std::vector<std::string>& segs, size_t from,
+           const std::string& expr) {
   Place p;
   Object* obj = nullptr;
   Component* comp = start;
@@ -105,7 +117,8 @@ Place walk(Component* start, const std::vector<std::string>& segs, size_t from, 
           p.value = f->write(comp);
           return p;
         }
-        if (!f->visitRefs) throw UsageError("expression \"" + expr + "\": " + s + " is a value, not an object");
+        if (!f->visitRefs)
+          throw UsageError("expression \"" + expr + "\": " + s + " is a value, not an object");
         Single one;
         f->visitRefs(comp, one);
         if (one.count != 1) throw UsageError("expression \"" + expr + "\": " + s + " is a list");
@@ -128,7 +141,8 @@ Place walk(Component* start, const std::vector<std::string>& segs, size_t from, 
     }
     Json v;
     if (objectProperty(*obj, s, v)) {
-      if (!last) throw UsageError("expression \"" + expr + "\": " + s + " is a value, not an object");
+      if (!last)
+        throw UsageError("expression \"" + expr + "\": " + s + " is a value, not an object");
       p.object = obj;
       p.property = s;
       p.value = v;
@@ -152,7 +166,8 @@ Place walk(Component* start, const std::vector<std::string>& segs, size_t from, 
       }
       continue;
     }
-    throw UsageError("expression \"" + expr + "\": \"" + s + "\" is no field, property, component or child");
+    throw UsageError("expression \"" + expr + "\": \"" + s +
+                     "\" is no field, property, component or child");
   }
   p.missing = true;
   return p;
@@ -168,13 +183,15 @@ void writePref(const std::string& key, const std::string& v) {
     float f;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
     if (ec != std::errc() || p != v.data() + v.size())
-      throw UsageError("pref " + key + ": \"" + v + "\" is not a float (strings are written as s:TEXT)");
+      throw UsageError("pref " + key + ": \"" + v +
+                       "\" is not a float (strings are written as s:TEXT)");
     store.setFloat(key, f);
   } else {
     int n;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || p != v.data() + v.size())
-      throw UsageError("pref " + key + ": \"" + v + "\" is not an int (strings are written as s:TEXT)");
+      throw UsageError("pref " + key + ": \"" + v +
+                       "\" is not an int (strings are written as s:TEXT)");
     store.setInt(key, n);
   }
 }
@@ -185,7 +202,8 @@ Expr::Expr(std::string text) : text_(std::move(text)) {
     if (text_.compare(0, n, p) != 0) return false;
     kind_ = k;
     rest_ = text_.substr(n);
-    if (rest_.empty()) throw UsageError("expression \"" + text_ + "\": nothing after \"" + p + "\"");
+    if (rest_.empty())
+      throw UsageError("expression \"" + text_ + "\": nothing after \"" + p + "\"");
     return true;
   };
   if (text_ == "state") {
@@ -198,7 +216,8 @@ Expr::Expr(std::string text) : text_(std::move(text)) {
   } else if (prefixed("ui:", Kind::Ui) || prefixed("tag:", Kind::Tag)) {
     size_t dot = rest_.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == rest_.size())
-      throw UsageError("expression \"" + text_ + "\": expected " + (kind_ == Kind::Ui ? "ui:PATH.prop" : "tag:TAG.prop"));
+      throw UsageError("expression \"" + text_ + "\": expected " +
+                       (kind_ == Kind::Ui ? "ui:PATH.prop" : "tag:TAG.prop"));
     path_ = rest_.substr(0, dot);
     rest_ = rest_.substr(dot + 1);
     if (kind_ == Kind::Tag && rest_ != "position" && rest_ != "rotation" && rest_ != "active")
@@ -212,7 +231,8 @@ Expr::Expr(std::string text) : text_(std::move(text)) {
     }
     size_t dot = body.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == body.size())
-      throw UsageError("expression \"" + text_ + "\": expected Component.field or PATH:Component.field");
+      throw UsageError("expression \"" + text_ +
+                       "\": expected Component.field or PATH:Component.field");
     component_ = body.substr(0, dot);
     rest_ = body.substr(dot + 1);
     requireType(component_, text_);
@@ -221,27 +241,36 @@ Expr::Expr(std::string text) : text_(std::move(text)) {
 
 Json Expr::eval(World& world) const {
   switch (kind_) {
-    case Kind::State: return Automation::read("state");
+    case Kind::State:
+      return Automation::read("state");
     case Kind::Services: {
       Json a = Json::array();
-      for (auto& c : ServicesLog::entries()) a.push_back({{"service", c.service}, {"call", c.call}, {"args", c.args}});
+      for (auto& c : ServicesLog::entries())
+        a.push_back({{"service", c.service}, {"call", c.call}, {"args", c.args}});
       return a;
     }
     case Kind::Pref: {
       auto& s = prefs();
       switch (s.kindOf(rest_)) {
-        case SettingsStore::Kind::Int: return s.getInt(rest_);
-        case SettingsStore::Kind::Float: return s.getFloat(rest_);
-        case SettingsStore::Kind::String: return s.getString(rest_);
-        default: return nullptr;
+        case SettingsStore::Kind::Int:
+          return s.getInt(rest_);
+        case SettingsStore::Kind::Float:
+          return s.getFloat(rest_);
+        case SettingsStore::Kind::String:
+          return s.getString(rest_);
+        default:
+          return nullptr;
       }
     }
-    case Kind::Handoff: return ProcessValues::get(rest_);
+    case Kind::Handoff:
+      return ProcessValues::get(rest_);
     case Kind::Ui: {
       std::string error;
       Json v = queryWidget(world, path_, rest_, &error);
       if (!error.empty()) {
-        if (error.find("no object") != std::string::npos || error.find("not found") != std::string::npos) return nullptr;
+        if (error.find("no object") != std::string::npos ||
+            error.find("not found") != std::string::npos)
+          return nullptr;
         throw UsageError("expression \"" + text_ + "\": " + error);
       }
       return v;
@@ -281,7 +310,9 @@ void Expr::set(World& world, const std::string& text) const {
     value = text;
   }
   switch (kind_) {
-    case Kind::Pref: writePref(rest_, value.is_string() ? "s:" + value.get<std::string>() : text); return;
+    case Kind::Pref:
+      writePref(rest_, value.is_string() ? "s:" + value.get<std::string>() : text);
+      return;
     case Kind::Handoff:
       if (!ProcessValues::set(rest_, value.is_string() ? value.get<std::string>() : text))
         throw UsageError("set " + text_ + ": \"" + text + "\" does not fit");
@@ -338,7 +369,8 @@ void Expr::set(World& world, const std::string& text) const {
       }
       return;
     }
-    default: throw UsageError("set " + text_ + ": cannot be set");
+    default:
+      throw UsageError("set " + text_ + ": cannot be set");
   }
 }
 

@@ -19,7 +19,9 @@ std::string formatNumber(double d) {
 
 void append(std::string& out, const nlohmann::json& v) {
   switch (v.type()) {
-    case nlohmann::json::value_t::number_float: out += formatNumber(v.get<double>()); break;
+    case nlohmann::json::value_t::number_float:
+      out += formatNumber(v.get<double>());
+      break;
     case nlohmann::json::value_t::array: {
       out += '[';
       bool first = true;
@@ -44,7 +46,8 @@ void append(std::string& out, const nlohmann::json& v) {
       out += '}';
       break;
     }
-    default: out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    default:
+      out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 }
 

@@ -22,7 +22,8 @@ bool parseNum(const std::string& s, T& out) {
 
 std::pair<std::string, std::string> splitAssign(const std::string& opt, const std::string& v) {
   size_t eq = v.find('=');
-  if (eq == std::string::npos || eq == 0) throw UsageError(opt + " expects NAME=VALUE, got \"" + v + "\"");
+  if (eq == std::string::npos || eq == 0)
+    throw UsageError(opt + " expects NAME=VALUE, got \"" + v + "\"");
   return {v.substr(0, eq), v.substr(eq + 1)};
 }
 
@@ -98,11 +99,14 @@ std::vector<ScriptAction> parseScript(const std::string& text, const std::string
     if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     auto w = words(line);
     if (w.empty()) continue;
-    auto fail = [&](const std::string& m) -> void { throw UsageError(file + ":" + std::to_string(lineNo) + ": " + m); };
+    auto fail = [&](const std::string& m) -> void {
+      throw UsageError(file + ":" + std::to_string(lineNo) + ": " + m);
+    };
     ScriptAction a;
     a.file = file;
     a.line = lineNo;
-    if (!parseNum(w[0], a.t) || !std::isfinite(a.t) || a.t < 0) fail("expected a time in seconds, got \"" + w[0] + "\"");
+    if (!parseNum(w[0], a.t) || !std::isfinite(a.t) || a.t < 0)
+      fail("expected a time in seconds, got \"" + w[0] + "\"");
     if (w.size() < 2) fail("missing action after the time");
     a.verb = w[1];
     const std::string& v = a.verb;
@@ -116,20 +120,29 @@ std::vector<ScriptAction> parseScript(const std::string& text, const std::string
       a.args = {w[2]};
     } else if (v == "menu" || v == "click" || v == "dump" || v == "screenshot") {
       std::string rest = restAfter(line, 2);
-      if (rest.empty()) fail("expected \"T " + v + " " + (v == "menu" ? "STR" : v == "dump" ? "EXPR" : v == "click" ? "PATH" : "FILE") + "\"");
+      if (rest.empty())
+        fail("expected \"T " + v + " " +
+             (v == "menu"    ? "STR"
+              : v == "dump"  ? "EXPR"
+              : v == "click" ? "PATH"
+                             : "FILE") +
+             "\"");
       a.args = {rest};
     } else if (v == "key") {
-      if (w.size() < 4 || (w.back() != "down" && w.back() != "up")) fail("expected \"T key NAME down|up\"");
+      if (w.size() < 4 || (w.back() != "down" && w.back() != "up"))
+        fail("expected \"T key NAME down|up\"");
       std::string rest = restAfter(line, 2);
       std::string name = rest.substr(0, rest.size() - w.back().size());
-      while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+      while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.pop_back();
       a.args = {name, w.back()};
     } else if (v == "touch") {
       need(4, "FINGER X Y began|moved|stationary|ended|cancelled");
       int finger;
       float x, y;
       if (!parseNum(w[2], finger)) fail("finger must be an integer");
-      if (!parseNum(w[3], x) || !parseNum(w[4], y)) fail("touch position must be two numbers (pixels)");
+      if (!parseNum(w[3], x) || !parseNum(w[4], y))
+        fail("touch position must be two numbers (pixels)");
       static const char* phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
       bool ok = false;
       for (auto* p : phases) ok |= w[5] == p;
@@ -143,7 +156,8 @@ std::vector<ScriptAction> parseScript(const std::string& text, const std::string
       a.args = {w[2], w[3], w[4]};
     } else if (v == "call") {
       if (w.size() < 3) fail("expected \"T call PATH:Component.Method [ARG]\"");
-      if (w[2].find('.') == std::string::npos) fail("expected Component.Method, got \"" + w[2] + "\"");
+      if (w[2].find('.') == std::string::npos)
+        fail("expected Component.Method, got \"" + w[2] + "\"");
       a.args = {w[2]};
       std::string rest = restAfter(line, 3);
       if (!rest.empty()) a.args.push_back(rest);
@@ -160,7 +174,8 @@ std::vector<ScriptAction> parseScript(const std::string& text, const std::string
     }
     out.push_back(std::move(a));
   }
-  std::stable_sort(out.begin(), out.end(), [](const ScriptAction& a, const ScriptAction& b) { return a.t < b.t; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptAction& a, const ScriptAction& b) { return a.t < b.t; });
   return out;
 }
 
@@ -181,17 +196,20 @@ Options parseOptions(int argc, char** argv) {
     } else if (a == "--level") {
       int n;
       std::string v = value(i, a);
-      if (!parseNum(v, n) || n < 1) throw UsageError("--level expects a level number from 1, got \"" + v + "\"");
+      if (!parseNum(v, n) || n < 1)
+        throw UsageError("--level expects a level number from 1, got \"" + v + "\"");
       o.level = n;
     } else if (a == "--heli") {
       int n;
       std::string v = value(i, a);
-      if (!parseNum(v, n) || n < 0) throw UsageError("--heli expects a helicopter index, got \"" + v + "\"");
+      if (!parseNum(v, n) || n < 0)
+        throw UsageError("--heli expects a helicopter index, got \"" + v + "\"");
       o.heli = n;
     } else if (a == "--difficulty") {
       float f;
       std::string v = value(i, a);
-      if (!parseNum(v, f) || !(f > 0)) throw UsageError("--difficulty expects a positive number, got \"" + v + "\"");
+      if (!parseNum(v, f) || !(f > 0))
+        throw UsageError("--difficulty expects a positive number, got \"" + v + "\"");
       o.difficulty = f;
     } else if (a == "--handoff") {
       o.handoffs.push_back(splitAssign(a, value(i, a)));
@@ -213,19 +231,22 @@ Options parseOptions(int argc, char** argv) {
       }
       auto actions = parseScript(text, file == "-" ? "<stdin>" : file);
       o.script.insert(o.script.end(), actions.begin(), actions.end());
-      std::stable_sort(o.script.begin(), o.script.end(), [](auto& x, auto& y) { return x.t < y.t; });
+      std::stable_sort(o.script.begin(), o.script.end(),
+                       [](auto& x, auto& y) { return x.t < y.t; });
     } else if (a == "--bot") {
       o.bot = true;
     } else if (a == "--seconds") {
       double s;
       std::string v = value(i, a);
-      if (!parseNum(v, s) || !std::isfinite(s) || s < 0) throw UsageError("--seconds expects seconds, got \"" + v + "\"");
+      if (!parseNum(v, s) || !std::isfinite(s) || s < 0)
+        throw UsageError("--seconds expects seconds, got \"" + v + "\"");
       o.seconds = s;
     } else if (a == "--until") {
       std::string v = value(i, a);
       if (v.rfind("scene:", 0) == 0) {
         int n;
-        if (!parseNum(v.substr(6), n) || n < 0) throw UsageError("--until scene:N expects a build index");
+        if (!parseNum(v.substr(6), n) || n < 0)
+          throw UsageError("--until scene:N expects a build index");
         o.untilScene = n;
       } else if (v != "complete" && v != "fail" && v != "end") {
         throw UsageError("--until expects complete, fail, end or scene:N, got \"" + v + "\"");
@@ -234,7 +255,8 @@ Options parseOptions(int argc, char** argv) {
     } else if (a == "--fps") {
       int n;
       std::string v = value(i, a);
-      if (!parseNum(v, n) || n < 1 || n > 10000) throw UsageError("--fps expects 1 to 10000, got \"" + v + "\"");
+      if (!parseNum(v, n) || n < 1 || n > 10000)
+        throw UsageError("--fps expects 1 to 10000, got \"" + v + "\"");
       o.fps = n;
     } else if (a == "--seed") {
       uint64_t n;

@@ -36,7 +36,9 @@ struct Watch {
 };
 
 Json methodArg(const MethodInfo& m, const std::string& text, const std::string& at) {
-  auto bad = [&](const char* what) -> Json { throw UsageError(at + ": " + m.name + " takes " + what + ", got \"" + text + "\""); };
+  auto bad = [&](const char* what) -> Json {
+    throw UsageError(at + ": " + m.name + " takes " + what + ", got \"" + text + "\"");
+  };
   switch (m.arg) {
     case MethodInfo::Arg::None:
       if (!text.empty()) throw UsageError(at + ": " + m.name + " takes no argument");
@@ -57,7 +59,8 @@ Json methodArg(const MethodInfo& m, const std::string& text, const std::string& 
       if (text == "true" || text == "1") return true;
       if (text == "false" || text == "0") return false;
       return bad("true or false");
-    case MethodInfo::Arg::String: return text;
+    case MethodInfo::Arg::String:
+      return text;
   }
   return nullptr;
 }
@@ -112,13 +115,16 @@ bool Platform::screenshot(World&, const std::string& file) {
 }
 
 int run(const Options& o, Platform& platform) {
-  setPrefs(SettingsStore::open(o.profile.empty() ? SettingsStore::defaultFolder() : std::filesystem::path(o.profile)));
+  setPrefs(SettingsStore::open(o.profile.empty() ? SettingsStore::defaultFolder()
+                                                 : std::filesystem::path(o.profile)));
   for (auto& [k, v] : o.prefs) writePref(k, v);
   if (!o.prefs.empty()) prefs().save();
 
   auto handoff = [](const std::string& name, const std::string& v) {
-    if (!ProcessValues::has(name)) throw UsageError("--handoff: unknown hand-off value \"" + name + "\"");
-    if (!ProcessValues::set(name, v)) throw UsageError("--handoff " + name + ": \"" + v + "\" does not fit its type");
+    if (!ProcessValues::has(name))
+      throw UsageError("--handoff: unknown hand-off value \"" + name + "\"");
+    if (!ProcessValues::set(name, v))
+      throw UsageError("--handoff " + name + ": \"" + v + "\" does not fit its type");
   };
   if (o.level) handoff("SelectedLevel", std::to_string(*o.level));
   if (o.heli) handoff("currentSelectedheli", std::to_string(*o.heli));
@@ -137,7 +143,8 @@ int run(const Options& o, Platform& platform) {
     auto [p, ec] = std::from_chars(o.scene.data(), o.scene.data() + o.scene.size(), n);
     if (ec == std::errc() && p == o.scene.data() + o.scene.size()) {
       if (n < 0 || n >= content.sceneCount())
-        throw UsageError("--scene " + o.scene + ": the build has scenes 0 to " + std::to_string(content.sceneCount() - 1));
+        throw UsageError("--scene " + o.scene + ": the build has scenes 0 to " +
+                         std::to_string(content.sceneCount() - 1));
       first = n;
     } else {
       first = content.sceneIndex(o.scene);
@@ -145,7 +152,8 @@ int run(const Options& o, Platform& platform) {
     }
   } else if (o.level) {
     if (content.sceneCount() <= kMissionScene)
-      throw UsageError("--level: the build has no mission scene (build index " + std::to_string(kMissionScene) + ")");
+      throw UsageError("--level: the build has no mission scene (build index " +
+                       std::to_string(kMissionScene) + ")");
     first = kMissionScene;
   }
 
@@ -165,9 +173,12 @@ int run(const Options& o, Platform& platform) {
   }
 
   double limit = 10;
-  if (o.seconds) limit = *o.seconds;
-  else if (!o.until.empty()) limit = kUntilCap;
-  else if (!o.script.empty()) limit = std::max(limit, o.script.back().t + 1);
+  if (o.seconds)
+    limit = *o.seconds;
+  else if (!o.until.empty())
+    limit = kUntilCap;
+  else if (!o.script.empty())
+    limit = std::max(limit, o.script.back().t + 1);
 
   platform.open(world);
   setScreenSize(world, 1280, 720);
@@ -188,7 +199,8 @@ int run(const Options& o, Platform& platform) {
         auto& entries = ServicesLog::entries();
         for (; w.servicesSeen < entries.size(); ++w.servicesSeen) {
           auto& c = entries[w.servicesSeen];
-          printLine({{"t", roundTime(c.t)}, {"service", c.service}, {"call", c.call}, {"args", c.args}});
+          printLine(
+              {{"t", roundTime(c.t)}, {"service", c.service}, {"call", c.call}, {"args", c.args}});
         }
         continue;
       }
@@ -209,11 +221,13 @@ int run(const Options& o, Platform& platform) {
         callDispatcher(world, "MainMenuManagerNew", a.args[0], a);
       } else if (a.verb == "click") {
         std::string error;
-        if (!clickWidget(world, a.args[0], &error)) log::warn("{}: click {}: {}", at, a.args[0], error);
+        if (!clickWidget(world, a.args[0], &error))
+          log::warn("{}: click {}: {}", at, a.args[0], error);
       } else if (a.verb == "key") {
         feedKey(world, a.args[0], a.args[1] == "down");
       } else if (a.verb == "touch") {
-        feedTouch(world, std::stoi(a.args[0]), Vec2(toFloat(a.args[1]), toFloat(a.args[2])), a.args[3]);
+        feedTouch(world, std::stoi(a.args[0]), Vec2(toFloat(a.args[1]), toFloat(a.args[2])),
+                  a.args[3]);
       } else if (a.verb == "tilt") {
         feedTilt(world, Vec3(toFloat(a.args[0]), toFloat(a.args[1]), toFloat(a.args[2])));
       } else if (a.verb == "call") {
@@ -238,7 +252,8 @@ int run(const Options& o, Platform& platform) {
       } else if (a.verb == "pause" || a.verb == "resume") {
         world.applicationPause(a.verb == "pause");
       } else if (a.verb == "bot") {
-        if (!Automation::bot(a.args[0] == "on")) log::warn("{}: bot: this build has no autopilot yet", at);
+        if (!Automation::bot(a.args[0] == "on"))
+          log::warn("{}: bot: this build has no autopilot yet", at);
       } else if (a.verb == "screenshot") {
         platform.screenshot(world, a.args[0]);
       }
@@ -260,18 +275,21 @@ int run(const Options& o, Platform& platform) {
     auto t0 = std::chrono::steady_clock::now();
     world.frame(dt);
     if (o.bench)
-      frameUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      frameUs.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     platform.present(world);
     ++frames;
     emitWatches();
     Json r = Automation::read("result");
     if (r.is_string()) result = r.get<std::string>();
-    if ((o.until == "complete" && result == "complete") || (o.until == "fail" && result == "fail") ||
+    if ((o.until == "complete" && result == "complete") ||
+        (o.until == "fail" && result == "fail") ||
         (o.until == "end" && (result == "complete" || result == "fail")) ||
         (o.untilScene >= 0 && world.activeSceneIndex() == o.untilScene))
       break;
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
   for (auto& d : dumps) printLine({{"t", now()}, {"expr", d.text()}, {"value", d.eval(world)}});
 
@@ -290,7 +308,9 @@ int run(const Options& o, Platform& platform) {
       std::sort(s.begin(), s.end());
       double sum = 0;
       for (double x : s) sum += x;
-      auto pct = [&](double p) { return std::round(s[std::min(s.size() - 1, static_cast<size_t>(p * s.size()))] * 10) / 10; };
+      auto pct = [&](double p) {
+        return std::round(s[std::min(s.size() - 1, static_cast<size_t>(p * s.size()))] * 10) / 10;
+      };
       size_t objects = 0;
       world.forEachObject([&](Object&) { ++objects; });
       f.push_back({"frame_us_mean", std::round(sum / s.size() * 10) / 10});
@@ -306,7 +326,8 @@ int run(const Options& o, Platform& platform) {
 }
 
 int main(int argc, char** argv, Platform& platform) {
-  std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "rotorwing-sim";
+  std::string program =
+      argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "rotorwing-sim";
   try {
     Options o = parseOptions(argc, argv);
     if (o.help) {

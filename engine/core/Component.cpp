@@ -14,7 +14,9 @@ void Component::setEnabled(bool e) {
   object_->world().componentEnabledChanged(*this);
 }
 
-TimerId Component::invoke(std::string_view method, float delay) { return invokeRepeating(method, delay, 0); }
+TimerId Component::invoke(std::string_view method, float delay) {
+  return invokeRepeating(method, delay, 0);
+}
 
 TimerId Component::invokeRepeating(std::string_view method, float delay, float repeat) {
   const MethodInfo* m = type_->method(method);
@@ -23,7 +25,8 @@ TimerId Component::invokeRepeating(std::string_view method, float delay, float r
     return 0;
   }
   auto fn = m->call;
-  return world().schedule(this, delay, repeat, [this, fn] { fn(this, Json()); }, std::string(method));
+  return world().schedule(
+      this, delay, repeat, [this, fn] { fn(this, Json()); }, std::string(method));
 }
 
 void Component::cancelInvoke(std::string_view method) { world().cancelTimers(this, method); }
@@ -35,7 +38,9 @@ TimerId Component::after(float delay, std::function<void()> fn) {
 }
 void Component::cancel(TimerId id) { world().cancelTimer(id); }
 
-SequenceId Component::startSequence(Sequence s) { return world().startSequence(this, std::move(s)); }
+SequenceId Component::startSequence(Sequence s) {
+  return world().startSequence(this, std::move(s));
+}
 void Component::stopSequence(SequenceId id) { world().stopSequence(id); }
 void Component::stopAllSequences() { world().stopSequences(this); }
 

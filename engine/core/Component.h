@@ -83,7 +83,7 @@ class Component {
   TimerId invoke(std::string_view method, float delaySeconds);
   TimerId invokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds);
   void cancelInvoke(std::string_view method);  // all pending calls of that name on this component
-  void cancelInvoke();                          // all pending calls on this component
+  void cancelInvoke();                         // all pending calls on this component
   bool isInvoking(std::string_view method) const;
   // By closure; dropped if this component is destroyed first.
   TimerId after(float delaySeconds, std::function<void()> fn);
@@ -108,14 +108,14 @@ class Component {
   bool startQueued_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
   bool destroyed_ = false;
-  uint8_t missing_ = 0;    // hooks found not overridden (the base ran)
-  uint8_t listed_ = 0;     // hook lists this component is in
+  uint8_t missing_ = 0;  // hooks found not overridden (the base ran)
+  uint8_t listed_ = 0;   // hook lists this component is in
   int32_t slot_[4] = {-1, -1, -1, -1};
 };
 
 template <class T>
 Weak<T>& Weak<T>::operator=(T* p) {
-  id_ = p ? static_cast<const Base*>(p)->handleId() : HandleId{};
+  id_ = p ? p->handleId() : HandleId{};
   return *this;
 }
 

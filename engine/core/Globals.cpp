@@ -41,9 +41,12 @@ bool ProcessValues::set(std::string_view name, std::string_view text) {
           *p = std::string(text);
           return true;
         } else if constexpr (std::is_same_v<T, bool>) {
-          if (text == "1" || text == "true") *p = true;
-          else if (text == "0" || text == "false") *p = false;
-          else return false;
+          if (text == "1" || text == "true")
+            *p = true;
+          else if (text == "0" || text == "false")
+            *p = false;
+          else
+            return false;
           return true;
         } else {
           T v{};

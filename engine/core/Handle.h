@@ -48,8 +48,6 @@ class HandleTable {
 // is the caller's error; get() trusts the static type it was built with.
 template <class T>
 class Weak {
-  using Base = std::conditional_t<std::is_base_of_v<Component, T>, Component, Object>;
-
  public:
   Weak() = default;
   Weak(std::nullptr_t) {}
@@ -60,7 +58,13 @@ class Weak {
     return *this;
   }
 
-  T* get() const { return static_cast<T*>(static_cast<Base*>(HandleTable::get(id_))); }
+  // T may be incomplete where a Weak<T> member is declared; it is complete wherever get() runs.
+  T* get() const {
+    if constexpr (std::is_same_v<T, Object>)
+      return static_cast<Object*>(HandleTable::get(id_));
+    else
+      return static_cast<T*>(static_cast<Component*>(HandleTable::get(id_)));
+  }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

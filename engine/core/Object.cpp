@@ -43,14 +43,18 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-  if (Object* parent = owner_.parent()) localPosition_ = parent->transform().inverseTransformPoint(p);
-  else localPosition_ = p;
+  if (Object* parent = owner_.parent())
+    localPosition_ = parent->transform().inverseTransformPoint(p);
+  else
+    localPosition_ = p;
   touch();
 }
 
 void Transform::setRotation(Quat q) {
-  if (Object* parent = owner_.parent()) localRotation_ = glm::normalize(glm::inverse(parent->transform().rotation()) * q);
-  else localRotation_ = glm::normalize(q);
+  if (Object* parent = owner_.parent())
+    localRotation_ = glm::normalize(glm::inverse(parent->transform().rotation()) * q);
+  else
+    localRotation_ = glm::normalize(q);
   touch();
 }
 
@@ -65,8 +69,10 @@ void Transform::translate(Vec3 delta, Space space) {
 
 void Transform::rotate(Vec3 euler, Space space) {
   Quat r = math::fromEuler(euler);
-  if (space == Space::Self) setLocalRotation(localRotation_ * r);
-  else setRotation(r * rotation());
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * r);
+  else
+    setRotation(r * rotation());
 }
 
 void Transform::rotateAround(Vec3 point, Vec3 axis, float degrees) {
@@ -94,7 +100,8 @@ Vec3 Transform::transformPoint(Vec3 p) const {
 Vec3 Transform::inverseTransformPoint(Vec3 p) const {
   if (const Object* parent = owner_.parent()) p = parent->transform().inverseTransformPoint(p);
   Vec3 local = glm::inverse(localRotation_) * (p - localPosition_);
-  return Vec3(localScale_.x != 0 ? local.x / localScale_.x : 0, localScale_.y != 0 ? local.y / localScale_.y : 0,
+  return Vec3(localScale_.x != 0 ? local.x / localScale_.x : 0,
+              localScale_.y != 0 ? local.y / localScale_.y : 0,
               localScale_.z != 0 ? local.z / localScale_.z : 0);
 }
 
@@ -102,7 +109,8 @@ Vec3 Transform::transformDirection(Vec3 d) const { return rotation() * d; }
 Vec3 Transform::inverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
 
 Mat4 Transform::localToWorld() const {
-  Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+  Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+           glm::scale(Mat4(1), localScale_);
   if (const Object* parent = owner_.parent()) return parent->transform().localToWorld() * m;
   return m;
 }
@@ -156,8 +164,10 @@ bool Object::isChildOf(const Object& ancestor) const {
 }
 
 void Object::setParent(Object* newParent, bool keepWorld) {
-  if (newParent == parent_ || newParent == this || (newParent && newParent->isChildOf(*this))) return;
-  if (newParent && newParent->template_ != template_) return;  // templates and live objects never mix
+  if (newParent == parent_ || newParent == this || (newParent && newParent->isChildOf(*this)))
+    return;
+  if (newParent && newParent->template_ != template_)
+    return;  // templates and live objects never mix
   Vec3 p = transform_.position();
   Quat r = transform_.rotation();
   Vec3 s = transform_.lossyScale();
@@ -166,7 +176,8 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   } else {
-    auto& roots = template_ ? world_->templateRoots_ : (kept_ ? world_->keptRoots_ : world_->sceneRoots_);
+    auto& roots =
+        template_ ? world_->templateRoots_ : (kept_ ? world_->keptRoots_ : world_->sceneRoots_);
     roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
   }
   parent_ = newParent;
@@ -182,11 +193,13 @@ void Object::setParent(Object* newParent, bool keepWorld) {
       }
     }
   } else {
-    (template_ ? world_->templateRoots_ : (kept_ ? world_->keptRoots_ : world_->sceneRoots_)).push_back(this);
+    (template_ ? world_->templateRoots_ : (kept_ ? world_->keptRoots_ : world_->sceneRoots_))
+        .push_back(this);
   }
   if (keepWorld) {
     Vec3 ps = newParent ? newParent->transform().lossyScale() : Vec3(1);
-    transform_.localScale_ = Vec3(ps.x ? s.x / ps.x : s.x, ps.y ? s.y / ps.y : s.y, ps.z ? s.z / ps.z : s.z);
+    transform_.localScale_ =
+        Vec3(ps.x ? s.x / ps.x : s.x, ps.y ? s.y / ps.y : s.y, ps.z ? s.z / ps.z : s.z);
     transform_.setPosition(p);
     transform_.setRotation(r);
   }
@@ -202,7 +215,8 @@ std::string Object::path() const {
 
 Component* Object::getComponent(const TypeInfo& type) const {
   for (auto& c : components_)
-    if (!c->destroyed() && (&c->type() == &type || (type.isInstance && type.isInstance(c.get())))) return c.get();
+    if (!c->destroyed() && (&c->type() == &type || (type.isInstance && type.isInstance(c.get()))))
+      return c.get();
   return nullptr;
 }
 

@@ -122,7 +122,9 @@ class Object {
   // Hierarchy. Children keep their order; a re-parent appends at the end.
   Object* parent() const { return parent_; }
   size_t childCount() const { return children_.size(); }
-  Object* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  Object* child(size_t index) const {
+    return index < children_.size() ? children_[index] : nullptr;
+  }
   const std::vector<Object*>& children() const { return children_; }
   // A direct child by name, or a descendant by a "a/b/c" path. Null when missing.
   Object* findChild(std::string_view nameOrPath) const;

@@ -33,7 +33,9 @@ uint32_t Random::next() {
   return result;
 }
 
-float Random::value() { return static_cast<float>(next() >> 8) / static_cast<float>((1u << 24) - 1); }
+float Random::value() {
+  return static_cast<float>(next() >> 8) / static_cast<float>((1u << 24) - 1);
+}
 
 float Random::range(float min, float max) { return min + (max - min) * value(); }
 

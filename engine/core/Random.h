@@ -13,7 +13,7 @@ class Random {
   void reseed(uint64_t seed);
 
   uint32_t next();
-  float value();                     // [0, 1], both ends included
+  float value();                      // [0, 1], both ends included
   float range(float min, float max);  // [min, max], both ends included
   int range(int min, int max);        // [min, max), min when max <= min
   Vec3 insideUnitSphere();

@@ -10,15 +10,23 @@ namespace rw {
 
 std::string jsonTypeName(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "a value";
   }
 }
 
@@ -29,9 +37,12 @@ void codecFail(ReadContext& ctx, std::string_view expected, const Json& got) {
 
 std::string pathOf(HandleId id) {
   switch (HandleTable::kind(id)) {
-    case HandleKind::Object: return static_cast<Object*>(HandleTable::get(id))->path();
-    case HandleKind::Component: return static_cast<Component*>(HandleTable::get(id))->object().path();
-    default: return {};
+    case HandleKind::Object:
+      return static_cast<Object*>(HandleTable::get(id))->path();
+    case HandleKind::Component:
+      return static_cast<Component*>(HandleTable::get(id))->object().path();
+    default:
+      return {};
   }
 }
 

@@ -9,7 +9,8 @@
 //     rw::Weak<rw::Object> Target;
 //     void Flip();
 //     static void describe(rw::TypeBuilder<Spinner>& t) {
-//       t.field("Speed", &Spinner::Speed).field("Target", &Spinner::Target).method("Flip", &Spinner::Flip);
+//       t.field("Speed", &Spinner::Speed).field("Target", &Spinner::Target).method("Flip",
+//       &Spinner::Flip);
 //     }
 //   };
 //
@@ -64,9 +65,12 @@ template <>
 struct FieldCodec<bool> {
   static constexpr const char* kName = "bool";
   static void read(const Json& v, bool& out, ReadContext& ctx) {
-    if (v.is_boolean()) out = v.get<bool>();
-    else if (v.is_number_integer() && (v.get<int64_t>() == 0 || v.get<int64_t>() == 1)) out = v.get<int64_t>();
-    else codecFail(ctx, "true or false", v);
+    if (v.is_boolean())
+      out = v.get<bool>();
+    else if (v.is_number_integer() && (v.get<int64_t>() == 0 || v.get<int64_t>() == 1))
+      out = v.get<int64_t>();
+    else
+      codecFail(ctx, "true or false", v);
   }
   static Json write(const bool& v) { return v; }
 };
@@ -77,7 +81,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
   static void read(const Json& v, T& out, ReadContext& ctx) {
     if (v.is_number_integer()) {
       out = static_cast<T>(v.get<int64_t>());
-    } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>()))) {
+    } else if (v.is_number_float() &&
+               v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>()))) {
       out = static_cast<T>(v.get<double>());
     } else {
       codecFail(ctx, "an integer", v);
@@ -120,17 +125,23 @@ void readFloats(const Json& v, float* out, int n, ReadContext& ctx, std::string_
 
 template <>
 struct FieldCodec<Vec2> {
-  static void read(const Json& v, Vec2& out, ReadContext& ctx) { readFloats(v, &out.x, 2, ctx, "an array of 2 numbers"); }
+  static void read(const Json& v, Vec2& out, ReadContext& ctx) {
+    readFloats(v, &out.x, 2, ctx, "an array of 2 numbers");
+  }
   static Json write(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 template <>
 struct FieldCodec<Vec3> {
-  static void read(const Json& v, Vec3& out, ReadContext& ctx) { readFloats(v, &out.x, 3, ctx, "an array of 3 numbers"); }
+  static void read(const Json& v, Vec3& out, ReadContext& ctx) {
+    readFloats(v, &out.x, 3, ctx, "an array of 3 numbers");
+  }
   static Json write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
 template <>
 struct FieldCodec<Vec4> {
-  static void read(const Json& v, Vec4& out, ReadContext& ctx) { readFloats(v, &out.x, 4, ctx, "an array of 4 numbers"); }
+  static void read(const Json& v, Vec4& out, ReadContext& ctx) {
+    readFloats(v, &out.x, 4, ctx, "an array of 4 numbers");
+  }
   static Json write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
 };
 // Rotations: [x, y, z] Euler degrees, or [x, y, z, w]. Written as Euler degrees.
@@ -156,8 +167,10 @@ struct FieldCodec<Weak<T>> {
   static constexpr bool kIsRef = true;
   static void read(const Json& v, Weak<T>& out, ReadContext& ctx) {
     HandleId id;
-    if constexpr (std::is_same_v<T, Object>) readObjectRef(v, id, ctx);
-    else readComponentRef(v, id, typeOf<T>(), ctx);
+    if constexpr (std::is_same_v<T, Object>)
+      readObjectRef(v, id, ctx);
+    else
+      readComponentRef(v, id, typeOf<T>(), ctx);
     out.setId(id);
   }
   static Json write(const Weak<T>& v) {
@@ -172,7 +185,9 @@ struct FieldCodec<Weak<T>> {
 };
 
 template <class T>
-constexpr bool kHasRefs = requires(T& t, RefVisitor& v) { FieldCodec<T>::visitRefs(t, v); };
+constexpr bool kHasRefs = requires(T& t, RefVisitor& v) {
+  FieldCodec<T>::visitRefs(t, v);
+};
 
 template <class U>
 struct FieldCodec<std::vector<U>> {
@@ -187,9 +202,7 @@ struct FieldCodec<std::vector<U>> {
     for (const U& e : v) a.push_back(FieldCodec<U>::write(e));
     return a;
   }
-  static void visitRefs(std::vector<U>& v, RefVisitor& vis)
-    requires kHasRefs<U>
-  {
+  static void visitRefs(std::vector<U>& v, RefVisitor& vis) requires kHasRefs<U> {
     for (U& e : v) FieldCodec<U>::visitRefs(e, vis);
   }
 };
@@ -236,8 +249,10 @@ template <class C>
 class TypeBuilder {
   static constexpr bool kComponent = std::is_base_of_v<Component, C>;
   static C* self(void* p) {
-    if constexpr (kComponent) return static_cast<C*>(static_cast<Component*>(p));
-    else return static_cast<C*>(p);
+    if constexpr (kComponent)
+      return static_cast<C*>(static_cast<Component*>(p));
+    else
+      return static_cast<C*>(p);
   }
   static const C* self(const void* p) { return self(const_cast<void*>(p)); }
 
@@ -245,15 +260,18 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class F, class Owner>
-    requires std::is_base_of_v<Owner, C>
-  TypeBuilder& field(std::string name, F Owner::*member) {
+  requires std::is_base_of_v<Owner, C> TypeBuilder& field(std::string name, F Owner::*member) {
     FieldInfo f;
     f.name = std::move(name);
-    f.read = [member](void* o, const Json& v, ReadContext& ctx) { FieldCodec<F>::read(v, self(o)->*member, ctx); };
+    f.read = [member](void* o, const Json& v, ReadContext& ctx) {
+      FieldCodec<F>::read(v, self(o)->*member, ctx);
+    };
     f.write = [member](const void* o) { return FieldCodec<F>::write(self(o)->*member); };
     f.copy = [member](const void* s, void* d) { self(d)->*member = self(s)->*member; };
     if constexpr (kHasRefs<F>) {
-      f.visitRefs = [member](void* o, RefVisitor& v) { FieldCodec<F>::visitRefs(self(o)->*member, v); };
+      f.visitRefs = [member](void* o, RefVisitor& v) {
+        FieldCodec<F>::visitRefs(self(o)->*member, v);
+      };
       info_.hasRefs = true;
     }
     info_.fields.push_back(std::move(f));
@@ -262,8 +280,8 @@ class TypeBuilder {
 
   // An enumeration that content may also give by name; written as its number.
   template <class E, class Owner>
-    requires(std::is_enum_v<E> && std::is_base_of_v<Owner, C>)
-  TypeBuilder& field(std::string name, E Owner::*member, std::vector<std::string> names) {
+  requires(std::is_enum_v<E>&& std::is_base_of_v<Owner, C>)
+      TypeBuilder& field(std::string name, E Owner::*member, std::vector<std::string> names) {
     field(name, member);
     auto& f = info_.fields.back();
     f.read = [member, names](void* o, const Json& v, ReadContext& ctx) {
@@ -283,35 +301,35 @@ class TypeBuilder {
   }
 
   template <class Owner>
-    requires std::is_base_of_v<Owner, C>
-  TypeBuilder& method(std::string name, void (Owner::*m)()) {
-    info_.methods.push_back({std::move(name), MethodInfo::Arg::None, [m](void* o, const Json&) { (self(o)->*m)(); }});
+  requires std::is_base_of_v<Owner, C> TypeBuilder& method(std::string name, void (Owner::*m)()) {
+    info_.methods.push_back(
+        {std::move(name), MethodInfo::Arg::None, [m](void* o, const Json&) { (self(o)->*m)(); }});
     return *this;
   }
   template <class Owner>
-    requires std::is_base_of_v<Owner, C>
-  TypeBuilder& method(std::string name, void (Owner::*m)(int)) {
+  requires std::is_base_of_v<Owner, C> TypeBuilder& method(std::string name,
+                                                           void (Owner::*m)(int)) {
     info_.methods.push_back({std::move(name), MethodInfo::Arg::Int,
                              [m](void* o, const Json& a) { (self(o)->*m)(a.get<int>()); }});
     return *this;
   }
   template <class Owner>
-    requires std::is_base_of_v<Owner, C>
-  TypeBuilder& method(std::string name, void (Owner::*m)(float)) {
+  requires std::is_base_of_v<Owner, C> TypeBuilder& method(std::string name,
+                                                           void (Owner::*m)(float)) {
     info_.methods.push_back({std::move(name), MethodInfo::Arg::Float,
                              [m](void* o, const Json& a) { (self(o)->*m)(a.get<float>()); }});
     return *this;
   }
   template <class Owner>
-    requires std::is_base_of_v<Owner, C>
-  TypeBuilder& method(std::string name, void (Owner::*m)(bool)) {
+  requires std::is_base_of_v<Owner, C> TypeBuilder& method(std::string name,
+                                                           void (Owner::*m)(bool)) {
     info_.methods.push_back({std::move(name), MethodInfo::Arg::Bool,
                              [m](void* o, const Json& a) { (self(o)->*m)(a.get<bool>()); }});
     return *this;
   }
   template <class Owner>
-    requires std::is_base_of_v<Owner, C>
-  TypeBuilder& method(std::string name, void (Owner::*m)(const std::string&)) {
+  requires std::is_base_of_v<Owner, C> TypeBuilder& method(std::string name,
+                                                           void (Owner::*m)(const std::string&)) {
     info_.methods.push_back({std::move(name), MethodInfo::Arg::String,
                              [m](void* o, const Json& a) { (self(o)->*m)(a.get<std::string>()); }});
     return *this;
@@ -319,8 +337,7 @@ class TypeBuilder {
 
   // Takes over the fields and methods of a described base class.
   template <class B>
-    requires std::is_base_of_v<B, C>
-  TypeBuilder& base() {
+  requires std::is_base_of_v<B, C> TypeBuilder& base() {
     TypeBuilder<B> b(info_);
     B::describe(b);
     return *this;
@@ -337,11 +354,12 @@ TypeInfo buildType() {
   TypeInfo info;
   info.name = std::string(T::kTypeName);
   if constexpr (std::is_base_of_v<Component, T>) {
-    if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
+    if constexpr (!std::is_abstract_v<T>)
+      info.create = [] { return std::unique_ptr<Component>(new T()); };
     info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
     addEnabledField(info);
   }
-  if constexpr (requires(TypeBuilder<T>& b) { T::describe(b); }) {
+  if constexpr (requires(TypeBuilder<T> & b) { T::describe(b); }) {
     TypeBuilder<T> b(info);
     T::describe(b);
   }
@@ -370,8 +388,8 @@ bool registerComponent() {
 
 // A plain struct used as a field type: read from a JSON object of its described fields.
 template <class S>
-  requires(!std::is_base_of_v<Component, S> && requires(TypeBuilder<S>& b) { S::describe(b); })
-struct FieldCodec<S> {
+requires(!std::is_base_of_v<Component, S> &&
+         requires(TypeBuilder<S> & b) { S::describe(b); }) struct FieldCodec<S> {
   static const TypeInfo& info() {
     static const TypeInfo i = [] {
       TypeInfo t;
@@ -396,8 +414,9 @@ struct FieldCodec<S> {
 void readStructFields(const TypeInfo& info, void* obj, const Json& v, ReadContext& ctx);
 
 template <class S>
-  requires(!std::is_base_of_v<Component, S> && requires(TypeBuilder<S>& b) { S::describe(b); })
-void FieldCodec<S>::read(const Json& v, S& out, ReadContext& ctx) {
+requires(!std::is_base_of_v<Component, S> && requires(TypeBuilder<S> & b) {
+  S::describe(b);
+}) void FieldCodec<S>::read(const Json& v, S& out, ReadContext& ctx) {
   readStructFields(info(), &out, v, ctx);
 }
 
@@ -408,13 +427,13 @@ T* Object::addComponent() {
 
 }  // namespace rw
 
-#define RW_COMPONENT(T)                                                           \
- public:                                                                          \
-  static constexpr std::string_view kTypeName = #T;                               \
-                                                                                  \
- private:                                                                         \
-  inline static const bool rwRegistered_ = ::rw::registerComponent<T>();         \
-                                                                                  \
+#define RW_COMPONENT(T)                                                  \
+ public:                                                                 \
+  static constexpr std::string_view kTypeName = #T;                      \
+                                                                         \
+ private:                                                                \
+  inline static const bool rwRegistered_ = ::rw::registerComponent<T>(); \
+                                                                         \
  public:
 
 // For plain structs used as fields (no registry entry).

@@ -39,7 +39,9 @@ class Sequence {
     SequenceState ownState;  // used when this is the outermost sequence
     std::coroutine_handle<> continuation;
 
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Sequence get_return_object() {
+      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
@@ -101,11 +103,20 @@ struct WaitAwaiter {
     s.kind = kind;
     s.resumePoint = h;
     switch (kind) {
-      case WaitKind::GameSeconds: s.until = *s.gameTime + amount; break;
-      case WaitKind::RealSeconds: s.until = *s.realTime + amount; break;
-      case WaitKind::Frames: s.frame = *s.frameCounter; break;
-      case WaitKind::Until: s.predicate = std::move(predicate); break;
-      default: break;
+      case WaitKind::GameSeconds:
+        s.until = *s.gameTime + amount;
+        break;
+      case WaitKind::RealSeconds:
+        s.until = *s.realTime + amount;
+        break;
+      case WaitKind::Frames:
+        s.frame = *s.frameCounter;
+        break;
+      case WaitKind::Until:
+        s.predicate = std::move(predicate);
+        break;
+      default:
+        break;
     }
   }
   void await_resume() const noexcept {}
@@ -116,6 +127,8 @@ inline detail::WaitAwaiter seconds(float s) { return {WaitKind::GameSeconds, s, 
 inline detail::WaitAwaiter realSeconds(float s) { return {WaitKind::RealSeconds, s, {}}; }
 inline detail::WaitAwaiter nextFrame() { return {WaitKind::Frames, 0, {}}; }
 inline detail::WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
-inline detail::WaitAwaiter until(std::function<bool()> pred) { return {WaitKind::Until, 0, std::move(pred)}; }
+inline detail::WaitAwaiter until(std::function<bool()> pred) {
+  return {WaitKind::Until, 0, std::move(pred)};
+}
 
 }  // namespace rw

@@ -10,7 +10,9 @@ class Time {
   static constexpr float kFixedStep = 0.02f;
 
   // Inside a physics step this is the fixed step, as the step's code expects.
-  float deltaTime() const { return inFixedStep_ ? kFixedStep * (timeScale_ > 0 ? 1.f : 0.f) : deltaTime_; }
+  float deltaTime() const {
+    return inFixedStep_ ? kFixedStep * (timeScale_ > 0 ? 1.f : 0.f) : deltaTime_;
+  }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
   float fixedDeltaTime() const { return kFixedStep; }
   float timeScale() const { return timeScale_; }

@@ -138,10 +138,18 @@ void World::runList(Hook hook) {
     Component* c = list[i];
     if (!c) continue;
     switch (hook) {
-      case kUpdate: c->onUpdate(); break;
-      case kFixed: c->onFixedUpdate(); break;
-      case kLate: c->onLateUpdate(); break;
-      case kOverlay: c->onOverlay(); break;
+      case kUpdate:
+        c->onUpdate();
+        break;
+      case kFixed:
+        c->onFixedUpdate();
+        break;
+      case kLate:
+        c->onLateUpdate();
+        break;
+      case kOverlay:
+        c->onOverlay();
+        break;
     }
     if ((c->missing_ & bit) && list[i] == c) {
       list[i] = nullptr;
@@ -149,7 +157,8 @@ void World::runList(Hook hook) {
       ++tombstones_[hook];
     }
   }
-  if (tombstones_[hook] > 0 && tombstones_[hook] * 4 >= static_cast<int>(list.size())) compactList(hook);
+  if (tombstones_[hook] > 0 && tombstones_[hook] * 4 >= static_cast<int>(list.size()))
+    compactList(hook);
 }
 
 void World::compactList(Hook hook) {
@@ -194,8 +203,10 @@ void World::enableComponent(Component& c) {
   c.enabledCalled_ = true;
   c.onEnable();
   if (!c.enabledCalled_) return;  // disabled itself
-  if (c.started_) addToLists(c);
-  else queueStart(c);
+  if (c.started_)
+    addToLists(c);
+  else
+    queueStart(c);
 }
 
 void World::disableComponent(Component& c) {
@@ -246,16 +257,20 @@ void World::componentAdded(Component& c) {
 void World::componentEnabledChanged(Component& c) {
   Object& o = c.object();
   if (building_ > 0 || o.template_ || !c.created_ || !o.activeInHierarchy()) return;
-  if (c.enabled_) enableComponent(c);
-  else disableComponent(c);
+  if (c.enabled_)
+    enableComponent(c);
+  else
+    disableComponent(c);
 }
 
 void World::objectActiveChanged(Object& o, bool wasActive) {
   if (building_ > 0 || o.template_) return;
   bool now = o.activeInHierarchy();
   if (now == wasActive) return;
-  if (now) activateTree(o);
-  else deactivateTree(o);
+  if (now)
+    activateTree(o);
+  else
+    deactivateTree(o);
 }
 
 void World::beginBuild() { ++building_; }
@@ -290,14 +305,17 @@ Object* World::createObject(std::string name, Object* parent) {
   return o;
 }
 
-Object* World::createTemplate(std::string name, Object* parent) { return newObject(std::move(name), parent, true); }
+Object* World::createTemplate(std::string name, Object* parent) {
+  return newObject(std::move(name), parent, true);
+}
 
 std::vector<Object*>& World::rootListOf(const Object& o) {
   if (o.template_) return templateRoots_;
   return o.kept_ ? keptRoots_ : sceneRoots_;
 }
 
-Object* World::cloneTree(const Object& src, Object* parent, std::unordered_map<uint32_t, HandleId>& map) {
+Object* World::cloneTree(const Object& src, Object* parent,
+                         std::unordered_map<uint32_t, HandleId>& map) {
   Object* o = new Object(*this, src.name);
   o->tag = src.tag;
   o->layer = src.layer;
@@ -446,8 +464,10 @@ void World::processDestroys() {
     destroyQueue_.clear();
     for (HandleId id : batch) {
       HandleKind kind = HandleTable::kind(id);
-      if (kind == HandleKind::Object) destroyNow(*static_cast<Object*>(HandleTable::get(id)));
-      else if (kind == HandleKind::Component) destroyNow(*static_cast<Component*>(HandleTable::get(id)));
+      if (kind == HandleKind::Object)
+        destroyNow(*static_cast<Object*>(HandleTable::get(id)));
+      else if (kind == HandleKind::Component)
+        destroyNow(*static_cast<Component*>(HandleTable::get(id)));
     }
   }
 }
@@ -654,8 +674,8 @@ void World::loadSceneNow(int index) {
 
 // [SECTION] Timers
 
-TimerId World::schedule(Component* owner, float delay, float repeat, std::function<void()> fn, std::string name,
-                        bool unscaled) {
+TimerId World::schedule(Component* owner, float delay, float repeat, std::function<void()> fn,
+                        std::string name, bool unscaled) {
   Timer t;
   t.id = nextTimer_++;
   t.unscaled = unscaled;
@@ -694,23 +714,29 @@ void World::runTimers() {
     if (t.fn && t.due <= (t.unscaled ? time_.unscaledTime_ : time_.time_) + 1e-9) due.push_back(i);
   }
   std::stable_sort(due.begin(), due.end(), [&](size_t a, size_t b) {
-    return timers_[a].due != timers_[b].due ? timers_[a].due < timers_[b].due : timers_[a].id < timers_[b].id;
+    return timers_[a].due != timers_[b].due ? timers_[a].due < timers_[b].due
+                                            : timers_[a].id < timers_[b].id;
   });
   std::vector<TimerId> ids;
   for (size_t i : due) ids.push_back(timers_[i].id);
   for (TimerId id : ids) {
-    auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
+    auto it =
+        std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
     if (it == timers_.end() || !it->fn) continue;
     if (it->owner && !HandleTable::get(it->owner)) {
       it->fn = nullptr;
       continue;
     }
     std::function<void()> fn = it->fn;
-    if (it->repeat > 0) it->due += it->repeat;
-    else it->fn = nullptr;
+    if (it->repeat > 0)
+      it->due += it->repeat;
+    else
+      it->fn = nullptr;
     fn();  // may push to timers_: `it` is not used after this
   }
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.fn; }), timers_.end());
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.fn; }),
+      timers_.end());
 }
 
 // [SECTION] Sequences
@@ -773,12 +799,24 @@ void World::runSequences(bool endOfFrame) {
     SequenceState& st = s.root.promise().ownState;
     bool ready = false;
     switch (st.kind) {
-      case WaitKind::RealSeconds: ready = !endOfFrame && realClock_ >= st.until - 1e-9; break;
-      case WaitKind::GameSeconds: ready = !endOfFrame && gameAdvanced && gameClock_ >= st.until - 1e-9; break;
-      case WaitKind::Frames: ready = !endOfFrame && gameAdvanced && gameFrames_ > st.frame; break;
-      case WaitKind::Until: ready = !endOfFrame && gameAdvanced && st.predicate && st.predicate(); break;
-      case WaitKind::EndOfFrame: ready = endOfFrame && gameAdvanced; break;
-      case WaitKind::None: ready = !endOfFrame; break;
+      case WaitKind::RealSeconds:
+        ready = !endOfFrame && realClock_ >= st.until - 1e-9;
+        break;
+      case WaitKind::GameSeconds:
+        ready = !endOfFrame && gameAdvanced && gameClock_ >= st.until - 1e-9;
+        break;
+      case WaitKind::Frames:
+        ready = !endOfFrame && gameAdvanced && gameFrames_ > st.frame;
+        break;
+      case WaitKind::Until:
+        ready = !endOfFrame && gameAdvanced && st.predicate && st.predicate();
+        break;
+      case WaitKind::EndOfFrame:
+        ready = endOfFrame && gameAdvanced;
+        break;
+      case WaitKind::None:
+        ready = !endOfFrame;
+        break;
     }
     if (!ready) continue;
     std::coroutine_handle<> point = st.resumePoint;
@@ -797,7 +835,8 @@ void World::runSequences(bool endOfFrame) {
 }
 
 void World::sweepSequences() {
-  auto it = std::remove_if(sequences_.begin(), sequences_.end(), [](const RunningSequence& s) { return s.dead; });
+  auto it = std::remove_if(sequences_.begin(), sequences_.end(),
+                           [](const RunningSequence& s) { return s.dead; });
   std::vector<Sequence::Handle> dead;
   for (auto d = it; d != sequences_.end(); ++d) dead.push_back(d->root);
   sequences_.erase(it, sequences_.end());

@@ -24,11 +24,11 @@ namespace rw {
 class System {
  public:
   virtual ~System() = default;
-  virtual void beginFrame() {}            // after input, before any step
+  virtual void beginFrame() {}                    // after input, before any step
   virtual void fixedStep(float dt) { (void)dt; }  // after the behaviours' fixed steps
-  virtual void beforeOverlay() {}         // overlay draw lists start empty here
-  virtual void endFrame() {}              // after destroys and scene loads
-  virtual void sceneUnloaded() {}         // the old scene's objects are gone
+  virtual void beforeOverlay() {}                 // overlay draw lists start empty here
+  virtual void endFrame() {}                      // after destroys and scene loads
+  virtual void sceneUnloaded() {}                 // the old scene's objects are gone
 };
 
 // Where scenes come from: the content loader implements it; tests can use their own.
@@ -148,8 +148,8 @@ class World {
 
   // [SECTION] Delayed calls and sequences (also through Component's shortcuts).
   // owner may be null; a call with an owner is dropped when the owner is destroyed.
-  TimerId schedule(Component* owner, float delaySeconds, float repeatSeconds, std::function<void()> fn,
-                   std::string name = {}, bool unscaled = false);
+  TimerId schedule(Component* owner, float delaySeconds, float repeatSeconds,
+                   std::function<void()> fn, std::string name = {}, bool unscaled = false);
   void cancelTimer(TimerId id);
   void cancelTimers(const Component* owner, std::string_view name);  // empty name: all of owner's
   bool hasTimer(const Component* owner, std::string_view name) const;

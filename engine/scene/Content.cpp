@@ -19,7 +19,8 @@ std::map<std::string, Content::SettingsHandler>& settingsHandlers() {
 // exactly one object.
 class FileContext : public ReadContext {
  public:
-  FileContext(const ContentDoc& doc, const std::vector<Object*>& roots) : doc_(doc), roots_(roots) {}
+  FileContext(const ContentDoc& doc, const std::vector<Object*>& roots)
+      : doc_(doc), roots_(roots) {}
 
   Object* resolve(const std::string& path) override {
     std::vector<Object*> level = roots_;
@@ -28,7 +29,8 @@ class FileContext : public ReadContext {
     std::string walked;
     for (;;) {
       size_t slash = path.find('/', start);
-      std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      std::string name =
+          path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       Object* match = nullptr;
       for (Object* o : level) {
         if (o->name != name) continue;
@@ -53,12 +55,13 @@ class FileContext : public ReadContext {
   const std::vector<Object*>& roots_;
 };
 
-const char* const kEntryKeys[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
-                                  "scale", "components", "children", "template", "override"};
+const char* const kEntryKeys[] = {"name",     "tag",      "layer",   "active",
+                                  "position", "rotation", "scale",   "components",
+                                  "children", "template", "override"};
 
 bool isEntryKey(const std::string& k) {
-  return std::find_if(std::begin(kEntryKeys), std::end(kEntryKeys), [&](const char* e) { return k == e; }) !=
-         std::end(kEntryKeys);
+  return std::find_if(std::begin(kEntryKeys), std::end(kEntryKeys),
+                      [&](const char* e) { return k == e; }) != std::end(kEntryKeys);
 }
 
 }  // namespace
@@ -78,15 +81,18 @@ std::filesystem::path Content::defaultRoot() {
 void Content::open(const std::filesystem::path& root) {
   root_ = root;
   ContentDoc doc = loadContentFile(root / "scenes" / "build.json", "content/scenes/build.json");
-  if (!doc.root.is_object()) contentFail(doc, lineOf(doc.root), "expected an object with \"scenes\"");
+  if (!doc.root.is_object())
+    contentFail(doc, lineOf(doc.root), "expected an object with \"scenes\"");
   scenes_.clear();
   std::vector<std::string> layers;
   forEachMember(doc.root, [&](const std::string& key, const Json& value) {
     int line = lineOf(doc.root, key);
     if (key == "scenes") {
-      if (!value.is_array() || value.empty()) contentFail(doc, line, "\"scenes\": expected a list of scene names");
+      if (!value.is_array() || value.empty())
+        contentFail(doc, line, "\"scenes\": expected a list of scene names");
       for (auto& s : value) {
-        if (!s.is_string() || s.get<std::string>().empty()) contentFail(doc, line, "\"scenes\": names must be strings");
+        if (!s.is_string() || s.get<std::string>().empty())
+          contentFail(doc, line, "\"scenes\": names must be strings");
         if (std::find(scenes_.begin(), scenes_.end(), s.get<std::string>()) != scenes_.end())
           contentFail(doc, line, "duplicate scene name \"" + s.get<std::string>() + "\"");
         scenes_.push_back(s.get<std::string>());
@@ -97,7 +103,8 @@ void Content::open(const std::filesystem::path& root) {
         if (!s.is_string()) contentFail(doc, line, "\"layers\": names must be strings");
         layers.push_back(s.get<std::string>());
       }
-      if (layers.size() >= Layers::kMax) contentFail(doc, line, "at most 31 layers besides \"Default\"");
+      if (layers.size() >= Layers::kMax)
+        contentFail(doc, line, "at most 31 layers besides \"Default\"");
     } else {
       contentFail(doc, line, "unknown key \"" + key + "\"");
     }
@@ -123,21 +130,28 @@ void Content::addSettingsHandler(std::string key, SettingsHandler handler) {
 void Content::build(World& world, int index) {
   (void)world;
   const std::string& name = scenes_.at(index);
-  ContentDoc doc = loadContentFile(root_ / "scenes" / (name + ".json"), "content/scenes/" + name + ".json");
-  if (!doc.root.is_object()) contentFail(doc, lineOf(doc.root), "expected an object with \"objects\"");
+  ContentDoc doc =
+      loadContentFile(root_ / "scenes" / (name + ".json"), "content/scenes/" + name + ".json");
+  if (!doc.root.is_object())
+    contentFail(doc, lineOf(doc.root), "expected an object with \"objects\"");
   const Json* objects = nullptr;
   const Json* settings = nullptr;
   forEachMember(doc.root, [&](const std::string& key, const Json& value) {
-    if (key == "objects") objects = &value;
-    else if (key == "settings") settings = &value;
-    else contentFail(doc, lineOf(doc.root, key), "unknown key \"" + key + "\"");
+    if (key == "objects")
+      objects = &value;
+    else if (key == "settings")
+      settings = &value;
+    else
+      contentFail(doc, lineOf(doc.root, key), "unknown key \"" + key + "\"");
   });
   if (objects) {
-    if (!objects->is_array()) contentFail(doc, lineOf(doc.root, "objects"), "\"objects\": expected a list");
+    if (!objects->is_array())
+      contentFail(doc, lineOf(doc.root, "objects"), "\"objects\": expected a list");
     buildObjects(doc, *objects, false);
   }
   if (settings) {
-    if (!settings->is_object()) contentFail(doc, lineOf(doc.root, "settings"), "\"settings\": expected an object");
+    if (!settings->is_object())
+      contentFail(doc, lineOf(doc.root, "settings"), "\"settings\": expected an object");
     std::vector<Object*> roots = world_.sceneRoots();
     FileContext ctx(doc, roots);
     forEachMember(*settings, [&](const std::string& key, const Json& value) {
@@ -149,7 +163,8 @@ void Content::build(World& world, int index) {
   }
 }
 
-std::vector<Object*> Content::buildObjects(const ContentDoc& doc, const Json& list, bool asTemplates) {
+std::vector<Object*> Content::buildObjects(const ContentDoc& doc, const Json& list,
+                                           bool asTemplates) {
   std::vector<Pending> pending;
   std::vector<Object*> built;
   for (auto& entry : list) built.push_back(buildEntry(doc, entry, nullptr, asTemplates, pending));
@@ -159,13 +174,14 @@ std::vector<Object*> Content::buildObjects(const ContentDoc& doc, const Json& li
   return built;
 }
 
-Object* Content::buildEntry(const ContentDoc& doc, const Json& entry, Object* parent, bool asTemplate,
-                            std::vector<Pending>& pending) {
+Object* Content::buildEntry(const ContentDoc& doc, const Json& entry, Object* parent,
+                            bool asTemplate, std::vector<Pending>& pending) {
   if (!entry.is_object()) contentFail(doc, 0, "an object entry must be a JSON object");
   Object* o = nullptr;
   bool instance = false;
   if (auto t = entry.find("template"); t != entry.end()) {
-    if (!t->is_string()) contentFail(doc, lineOf(entry, "template"), "\"template\": expected a path string");
+    if (!t->is_string())
+      contentFail(doc, lineOf(entry, "template"), "\"template\": expected a path string");
     Object* source = nullptr;
     try {
       source = &loadTemplate(t->get<std::string>());
@@ -187,8 +203,8 @@ Object* Content::buildEntry(const ContentDoc& doc, const Json& entry, Object* pa
   return o;
 }
 
-void Content::applyEntry(const ContentDoc& doc, const Json& entry, Object& o, std::vector<Pending>& pending,
-                         bool isInstance) {
+void Content::applyEntry(const ContentDoc& doc, const Json& entry, Object& o,
+                         std::vector<Pending>& pending, bool isInstance) {
   forEachMember(entry, [&](const std::string& key, const Json& v) {
     const int line = lineOf(entry, key);
     auto fail = [&](const std::string& m) { contentFail(doc, line, "\"" + key + "\": " + m); };
@@ -204,7 +220,9 @@ void Content::applyEntry(const ContentDoc& doc, const Json& entry, Object& o, st
     } else if (key == "layer") {
       if (v.is_string()) {
         int l = Layers::index(v.get<std::string>());
-        if (l < 0) fail("unknown layer \"" + v.get<std::string>() + "\" (layers are listed in scenes/build.json)");
+        if (l < 0)
+          fail("unknown layer \"" + v.get<std::string>() +
+               "\" (layers are listed in scenes/build.json)");
         o.layer = l;
       } else if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < Layers::kMax) {
         o.layer = v.get<int>();
@@ -224,18 +242,24 @@ void Content::applyEntry(const ContentDoc& doc, const Json& entry, Object& o, st
       o.transform().setLocalRotation(q);
     } else if (key == "scale") {
       Vec3 s;
-      if (v.is_number()) s = Vec3(v.get<float>());
-      else FieldCodec<Vec3>::read(v, s, vctx);
+      if (v.is_number())
+        s = Vec3(v.get<float>());
+      else
+        FieldCodec<Vec3>::read(v, s, vctx);
       o.transform().setLocalScale(s);
     } else if (key == "components") {
       if (!v.is_array()) fail("expected a list of components");
       for (auto& c : v) {
         if (!c.is_object()) contentFail(doc, line, "a component must be an object with a \"type\"");
         auto t = c.find("type");
-        if (t == c.end() || !t->is_string()) contentFail(doc, lineOf(c), "component without a \"type\"");
+        if (t == c.end() || !t->is_string())
+          contentFail(doc, lineOf(c), "component without a \"type\"");
         const TypeInfo* type = Registry::find(t->get<std::string>());
-        if (!type) contentFail(doc, lineOf(c, "type"), "unknown component \"" + t->get<std::string>() + "\"");
-        if (!type->create) contentFail(doc, lineOf(c, "type"), "\"" + type->name + "\" cannot be added (abstract)");
+        if (!type)
+          contentFail(doc, lineOf(c, "type"),
+                      "unknown component \"" + t->get<std::string>() + "\"");
+        if (!type->create)
+          contentFail(doc, lineOf(c, "type"), "\"" + type->name + "\" cannot be added (abstract)");
         Component* comp = isInstance ? o.getComponent(*type) : nullptr;
         if (!comp || &comp->type() != type) comp = o.addComponent(*type);
         pending.push_back({comp->handleId(), &c});
@@ -248,14 +272,16 @@ void Content::applyEntry(const ContentDoc& doc, const Json& entry, Object& o, st
       if (!v.is_object()) fail("expected an object of \"Child/Path\": { entry }");
       forEachMember(v, [&](const std::string& path, const Json& partial) {
         Object* target = o.findChild(path);
-        if (!target) contentFail(doc, lineOf(v, path), "no object \"" + path + "\" inside the template copy");
+        if (!target)
+          contentFail(doc, lineOf(v, path), "no object \"" + path + "\" inside the template copy");
         applyEntry(doc, partial, *target, pending, true);
       });
     }
   });
 }
 
-void Content::applyPending(const ContentDoc& doc, std::vector<Pending>& pending, const std::vector<Object*>& roots) {
+void Content::applyPending(const ContentDoc& doc, std::vector<Pending>& pending,
+                           const std::vector<Object*>& roots) {
   FileContext ctx(doc, roots);
   for (auto& p : pending) {
     auto* c = static_cast<Component*>(HandleTable::get(p.component));
@@ -284,11 +310,13 @@ Object& Content::loadTemplate(const std::string& path) {
     throw ContentError("content/resources", 0, "bad template path \"" + path + "\"");
   if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
     throw ContentError("content/resources/" + path + ".json", 0, "template includes itself");
-  ContentDoc doc = loadContentFile(root_ / "resources" / (path + ".json"), "content/resources/" + path + ".json");
+  ContentDoc doc = loadContentFile(root_ / "resources" / (path + ".json"),
+                                   "content/resources/" + path + ".json");
   loading_.push_back(path);
   std::vector<Object*> built;
   try {
-    if (!doc.root.is_object()) contentFail(doc, lineOf(doc.root), "a template file holds one object entry");
+    if (!doc.root.is_object())
+      contentFail(doc, lineOf(doc.root), "a template file holds one object entry");
     Json list = Json::array({doc.root});
     // Lines live inside the entry itself, so the copy in the one-element list keeps them.
     built = buildObjects(doc, list, true);

@@ -59,8 +59,10 @@ class Content : public System, public SceneSource {
   struct Pending;
   Object* buildEntry(const ContentDoc& doc, const Json& entry, Object* parent, bool asTemplate,
                      std::vector<Pending>& pending);
-  void applyEntry(const ContentDoc& doc, const Json& entry, Object& o, std::vector<Pending>& pending, bool isInstance);
-  void applyPending(const ContentDoc& doc, std::vector<Pending>& pending, const std::vector<Object*>& roots);
+  void applyEntry(const ContentDoc& doc, const Json& entry, Object& o,
+                  std::vector<Pending>& pending, bool isInstance);
+  void applyPending(const ContentDoc& doc, std::vector<Pending>& pending,
+                    const std::vector<Object*>& roots);
 
   World& world_;
   std::filesystem::path root_;

@@ -17,7 +17,8 @@ struct ServiceCall {
 
 class ServicesLog {
  public:
-  static void record(std::string service, std::string call, nlohmann::json args = nlohmann::json::array());
+  static void record(std::string service, std::string call,
+                     nlohmann::json args = nlohmann::json::array());
   static const std::vector<ServiceCall>& entries();
   static void clear();
 };

@@ -12,6 +12,8 @@ class DemoFaller : public rw::Component {
   void onUpdate() override;
 
   static void describe(rw::TypeBuilder<DemoFaller>& t) {
-    t.field("Gravity", &DemoFaller::Gravity).field("Ground", &DemoFaller::Ground).field("Speed", &DemoFaller::Speed);
+    t.field("Gravity", &DemoFaller::Gravity)
+        .field("Ground", &DemoFaller::Ground)
+        .field("Speed", &DemoFaller::Speed);
   }
 };
