@@ -1,0 +1,150 @@
+// The simulator's command line and output are a contract for tools outside the code: these
+// tests run the real binary as those tools do.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SimRun {
+  int status = -1;
+  std::string out;
+};
+
+std::string sim() {
+  const char* p = std::getenv("RW_SIM");
+  return p ? p : "rotorwing-sim";
+}
+
+SimRun runSim(const std::string& args) {
+  SimRun r;
+  std::string cmd = sim() + " " + args + " 2>/dev/null";
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return r;
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), f)) r.out.append(buf.data(), n);
+  int st = pclose(f);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> v;
+  size_t a = 0;
+  while (a < s.size()) {
+    size_t b = s.find('\n', a);
+    if (b == std::string::npos) b = s.size();
+    v.push_back(s.substr(a, b - a));
+    a = b + 1;
+  }
+  return v;
+}
+
+class Sim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile = fs::temp_directory_path() / ("rw_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(profile);
+  }
+  void TearDown() override { fs::remove_all(profile); }
+  std::string prof() const { return "--profile " + profile.string(); }
+  fs::path profile;
+};
+
+TEST_F(Sim, PrefWrittenOnceIsReadBackByTheNextRun) {
+  SimRun a = runSim(prof() + " --pref dollor=5000 --pref lrsens=1.15 --pref name=s:Ace --dump pref:dollor --dump pref:lrsens --dump pref:name --seconds 0.5");
+  ASSERT_EQ(a.status, 0);
+  auto la = lines(a.out);
+  ASSERT_EQ(la.size(), 3u) << a.out;
+  EXPECT_EQ(la[0], R"({"t": 0.5, "expr": "pref:dollor", "value": 5000})");
+  EXPECT_EQ(la[1], R"({"t": 0.5, "expr": "pref:lrsens", "value": 1.15})");
+  EXPECT_EQ(la[2], R"({"t": 0.5, "expr": "pref:name", "value": "Ace"})");
+  SimRun b = runSim(prof() + " --dump pref:dollor --dump pref:unset --seconds 0.5");
+  ASSERT_EQ(b.status, 0);
+  auto lb = lines(b.out);
+  ASSERT_EQ(lb.size(), 2u);
+  EXPECT_EQ(lb[0], la[0]);
+  EXPECT_EQ(lb[1], R"({"t": 0.5, "expr": "pref:unset", "value": null})");
+}
+
+TEST_F(Sim, ExitStatusForBadInput) {
+  fs::create_directories(profile);
+  std::ofstream(profile / "bad.script") << "# comment\n0.5 dump state\n1 jump\n";
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {"--help", 0},
+      {"--seconds 0", 0},
+      {"--frobnicate", 2},
+      {"--fps 0", 2},
+      {"--seconds soon", 2},
+      {"--until forever", 2},
+      {"--scene 99", 2},
+      {"--scene nowhere", 2},
+      {"--handoff Nope=1", 2},
+      {"--handoff SelectedLevel=abc", 2},
+      {"--pref x=1.2.3", 2},
+      {"--dump Unknown.field", 2},
+      {"--dump DemoSpinner.NoSuchField --seconds 0", 2},
+      {"--script " + (profile / "bad.script").string(), 2},
+      {"--script " + (profile / "missing.script").string(), 2},
+  };
+  for (auto& c : cases) EXPECT_EQ(runSim(prof() + " " + c.args).status, c.status) << c.args;
+}
+
+TEST_F(Sim, WatchPrintsChangesAndSummaryIsJson) {
+  SimRun r = runSim(prof() + " --seconds 2 --watch DemoBeacon.Blinks --json");
+  ASSERT_EQ(r.status, 0);
+  auto l = lines(r.out);
+  // Initial value, then one line per blink every 0.5 s from the first frame's start, then the
+  // summary.
+  ASSERT_EQ(l.size(), 1u + 3u + 1u) << r.out;
+  EXPECT_EQ(l[0], R"({"t": 0, "expr": "DemoBeacon.Blinks", "value": 0})");
+  EXPECT_EQ(l[1], R"({"t": 0.516667, "expr": "DemoBeacon.Blinks", "value": 1})");
+  std::regex summary(
+      R"(\{"result": "none", "scene": 0, "level": 0, "game_seconds": 2, "frames": 120, "wall_seconds": [0-9.e-]+, "sim_speed": [0-9.e+]+\})");
+  EXPECT_TRUE(std::regex_match(l.back(), summary)) << l.back();
+}
+
+TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
+  fs::create_directories(profile);
+  std::ofstream(profile / "s.script") << "0 set DemoSpinner.DegreesPerSecond 0\n"
+                                         "0.5 call Beacon:DemoBeacon.Blink\n"
+                                         "0.5 dump DemoBeacon.Blinks\n"
+                                         "1 set Tower:DemoSpinner.DegreesPerSecond 90\n"
+                                         "1 set handoff:SelectedLevel 4\n"
+                                         "1 pause\n"
+                                         "1 resume\n"
+                                         "2 dump DemoSpinner.Angle\n"
+                                         "2 dump handoff:SelectedLevel\n"
+                                         "2 dump DemoBeacon.Light.active\n";
+  std::string args = prof() + " --script " + (profile / "s.script").string() + " --seed 5 --dump tag:supplies.position";
+  SimRun a = runSim(args);
+  ASSERT_EQ(a.status, 0) << a.out;
+  auto l = lines(a.out);
+  ASSERT_EQ(l.size(), 5u) << a.out;
+  // The scripted blink runs before the frame at 0.5 s; the beacon's own comes a frame later.
+  EXPECT_EQ(l[0], R"({"t": 0.5, "expr": "DemoBeacon.Blinks", "value": 1})");
+  EXPECT_NEAR(nlohmann::json::parse(l[1])["value"].get<double>(), 90, 1e-3) << l[1];
+  EXPECT_EQ(l[2], R"({"t": 2, "expr": "handoff:SelectedLevel", "value": 4})");
+  EXPECT_EQ(l[3].rfind(R"({"t": 2, "expr": "DemoBeacon.Light.active", "value": )", 0), 0u) << l[3];
+  SimRun b = runSim(args);
+  EXPECT_EQ(a.out, b.out) << "same seed, same script, same output";
+  SimRun c = runSim(prof() + " --script " + (profile / "s.script").string() + " --seed 6 --dump tag:supplies.position");
+  EXPECT_NE(lines(c.out).back(), l.back()) << "crates fall where the seed says";
+}
+
+}  // namespace
