@@ -11,7 +11,9 @@ class Bob : public rw::Component {
   float Phase = 0;
   float Speed = 1;
   void onUpdate() override { Phase += Speed * 0.016f; }
-  static void describe(rw::TypeBuilder<Bob>& t) { t.field("Phase", &Bob::Phase).field("Speed", &Bob::Speed); }
+  static void describe(rw::TypeBuilder<Bob>& t) {
+    t.field("Phase", &Bob::Phase).field("Speed", &Bob::Speed);
+  }
 };
 
 class Tag : public rw::Component {
@@ -19,7 +21,9 @@ class Tag : public rw::Component {
  public:
   rw::Weak<rw::Object> Target;
   int Value = 0;
-  static void describe(rw::TypeBuilder<Tag>& t) { t.field("Target", &Tag::Target).field("Value", &Tag::Value); }
+  static void describe(rw::TypeBuilder<Tag>& t) {
+    t.field("Target", &Tag::Target).field("Value", &Tag::Value);
+  }
 };
 
 // One frame of 1000 objects, each with one per-frame behaviour. Reported per behaviour call.
@@ -30,7 +34,8 @@ void BM_FrameWith1000Behaviours(benchmark::State& state) {
   for (auto _ : state) w.frame(1.0 / 60);
   state.SetItemsProcessed(state.iterations() * 1000);
   state.counters["ns_per_behaviour"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWith1000Behaviours);
 

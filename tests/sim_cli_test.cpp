@@ -22,9 +22,10 @@ struct SimRun {
   std::string out;
 };
 
+// ctest passes the path; run by hand, the simulator sits beside this test binary.
 std::string sim() {
-  const char* p = std::getenv("RW_SIM");
-  return p ? p : "rotorwing-sim";
+  if (const char* p = std::getenv("RW_SIM")) return p;
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "rotorwing-sim").string();
 }
 
 SimRun runSim(const std::string& args) {
@@ -54,7 +55,9 @@ std::vector<std::string> lines(const std::string& s) {
 class Sim : public ::testing::Test {
  protected:
   void SetUp() override {
-    profile = fs::temp_directory_path() / ("rw_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    profile =
+        fs::temp_directory_path() /
+        ("rw_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(profile);
   }
   void TearDown() override { fs::remove_all(profile); }
@@ -63,7 +66,9 @@ class Sim : public ::testing::Test {
 };
 
 TEST_F(Sim, PrefWrittenOnceIsReadBackByTheNextRun) {
-  SimRun a = runSim(prof() + " --pref dollor=5000 --pref lrsens=1.15 --pref name=s:Ace --dump pref:dollor --dump pref:lrsens --dump pref:name --seconds 0.5");
+  SimRun a = runSim(prof() +
+                    " --pref dollor=5000 --pref lrsens=1.15 --pref name=s:Ace --dump pref:dollor "
+                    "--dump pref:lrsens --dump pref:name --seconds 0.5");
   ASSERT_EQ(a.status, 0);
   auto la = lines(a.out);
   ASSERT_EQ(la.size(), 3u) << a.out;
@@ -131,7 +136,8 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
                                          "2 dump DemoSpinner.Angle\n"
                                          "2 dump handoff:SelectedLevel\n"
                                          "2 dump DemoBeacon.Light.active\n";
-  std::string args = prof() + " --script " + (profile / "s.script").string() + " --seed 5 --dump tag:supplies.position";
+  std::string args = prof() + " --script " + (profile / "s.script").string() +
+                     " --seed 5 --dump tag:supplies.position";
   SimRun a = runSim(args);
   ASSERT_EQ(a.status, 0) << a.out;
   auto l = lines(a.out);
@@ -143,7 +149,8 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
   EXPECT_EQ(l[3].rfind(R"({"t": 2, "expr": "DemoBeacon.Light.active", "value": )", 0), 0u) << l[3];
   SimRun b = runSim(args);
   EXPECT_EQ(a.out, b.out) << "same seed, same script, same output";
-  SimRun c = runSim(prof() + " --script " + (profile / "s.script").string() + " --seed 6 --dump tag:supplies.position");
+  SimRun c = runSim(prof() + " --script " + (profile / "s.script").string() +
+                    " --seed 6 --dump tag:supplies.position");
   EXPECT_NE(lines(c.out).back(), l.back()) << "crates fall where the seed says";
 }
 

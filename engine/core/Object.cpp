@@ -184,13 +184,8 @@ void Object::setParent(Object* newParent, bool keepWorld) {
   if (newParent) {
     newParent->children_.push_back(this);
     if (newParent->kept_ != kept_) {
-      std::vector<Object*> stack{this};
-      while (!stack.empty()) {
-        Object* x = stack.back();
-        stack.pop_back();
-        x->kept_ = newParent->kept_;
-        for (Object* k : x->children_) stack.push_back(k);
-      }
+      const bool kept = newParent->kept_;
+      visitTree(*this, [kept](Object& x) { x.kept_ = kept; });
     }
   } else {
     (template_ ? world_->templateRoots_ : (kept_ ? world_->keptRoots_ : world_->sceneRoots_))

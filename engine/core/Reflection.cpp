@@ -5,30 +5,11 @@
 
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/scene/ContentJson.h"
 
 namespace rw {
 
-std::string jsonTypeName(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a bool";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "an integer";
-    case Json::value_t::number_float:
-      return "a number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
-    default:
-      return "a value";
-  }
-}
+std::string jsonTypeName(const Json& v) { return std::string(typeName(v)); }
 
 void codecFail(ReadContext& ctx, std::string_view expected, const Json& got) {
   ctx.fail("expected " + std::string(expected) + ", got " + jsonTypeName(got));
@@ -89,27 +70,30 @@ void FieldCodec<Color>::read(const Json& v, Color& out, ReadContext& ctx) {
   }
 }
 
-void readObjectRef(const Json& v, HandleId& out, ReadContext& ctx) {
-  if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
-    out = {};
-    return;
-  }
+namespace {
+// Null for an empty reference; otherwise the object the path names, or a failure.
+Object* resolveRef(const Json& v, ReadContext& ctx) {
+  if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return nullptr;
   if (!v.is_string()) codecFail(ctx, "an object path", v);
   Object* o = ctx.resolve(v.get<std::string>());
   if (!o) ctx.fail("dangling reference: no object at \"" + v.get<std::string>() + "\"");
-  out = o->handleId();
+  return o;
+}
+}  // namespace
+
+void readObjectRef(const Json& v, HandleId& out, ReadContext& ctx) {
+  Object* o = resolveRef(v, ctx);
+  out = o ? o->handleId() : HandleId{};
 }
 
 Component* findComponentOfType(Object& o, const TypeInfo& type) { return o.getComponent(type); }
 
 void readComponentRef(const Json& v, HandleId& out, const TypeInfo& type, ReadContext& ctx) {
-  if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+  Object* o = resolveRef(v, ctx);
+  if (!o) {
     out = {};
     return;
   }
-  if (!v.is_string()) codecFail(ctx, "an object path", v);
-  Object* o = ctx.resolve(v.get<std::string>());
-  if (!o) ctx.fail("dangling reference: no object at \"" + v.get<std::string>() + "\"");
   Component* c = findComponentOfType(*o, type);
   if (!c) ctx.fail("dangling reference: \"" + v.get<std::string>() + "\" has no " + type.name);
   out = c->handleId();

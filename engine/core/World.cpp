@@ -8,6 +8,16 @@ namespace rw {
 
 World* World::current_ = nullptr;
 
+void visitTree(Object& root, const std::function<void(Object&)>& fn) {
+  std::vector<Object*> stack{&root};
+  while (!stack.empty()) {
+    Object* x = stack.back();
+    stack.pop_back();
+    fn(*x);
+    for (Object* k : x->children()) stack.push_back(k);
+  }
+}
+
 namespace {
 constexpr int kMaxFixedStepsPerFrame = 8;  // a stalled frame never snowballs into more
 constexpr uint8_t hookBit(int h) { return static_cast<uint8_t>(1u << h); }
@@ -363,13 +373,24 @@ void repointTree(Object& o, Repoint& rp) {
 }
 }  // namespace
 
-Object* World::instantiate(const Object& source, Object* parent) {
+Object* World::copyTree(const Object& source, Object* parent, bool asTemplate, const Vec3* position,
+                        const Quat* rotation) {
+  if (asTemplate && parent && !parent->template_) return nullptr;
   std::unordered_map<uint32_t, HandleId> map;
   Object* o = cloneTree(source, parent, map);
-  if (!parent) sceneRoots_.push_back(o);
+  if (asTemplate) {
+    visitTree(*o, [](Object& x) {
+      x.template_ = true;
+      x.kept_ = false;
+    });
+  }
+  if (!parent) (asTemplate ? templateRoots_ : sceneRoots_).push_back(o);
+  if (position) o->transform_.setPosition(*position);
+  if (rotation) o->transform_.setRotation(*rotation);
   Repoint rp;
   rp.map = &map;
   repointTree(*o, rp);
+  if (asTemplate) return o;
   if (building_ > 0) {
     if (!parent) builtRoots_.push_back(o);
   } else {
@@ -378,40 +399,16 @@ Object* World::instantiate(const Object& source, Object* parent) {
   return o;
 }
 
-Object* World::copyTemplate(const Object& source, Object* parent) {
-  if (parent && !parent->template_) return nullptr;
-  std::unordered_map<uint32_t, HandleId> map;
-  Object* o = cloneTree(source, parent, map);
-  std::vector<Object*> stack{o};
-  while (!stack.empty()) {
-    Object* x = stack.back();
-    stack.pop_back();
-    x->template_ = true;
-    x->kept_ = false;
-    for (Object* k : x->children_) stack.push_back(k);
-  }
-  if (!parent) templateRoots_.push_back(o);
-  Repoint rp;
-  rp.map = &map;
-  repointTree(*o, rp);
-  return o;
+Object* World::instantiate(const Object& source, Object* parent) {
+  return copyTree(source, parent, false, nullptr, nullptr);
 }
 
 Object* World::instantiate(const Object& source, Vec3 position, Quat rotation, Object* parent) {
-  std::unordered_map<uint32_t, HandleId> map;
-  Object* o = cloneTree(source, parent, map);
-  if (!parent) sceneRoots_.push_back(o);
-  o->transform_.setPosition(position);
-  o->transform_.setRotation(rotation);
-  Repoint rp;
-  rp.map = &map;
-  repointTree(*o, rp);
-  if (building_ > 0) {
-    if (!parent) builtRoots_.push_back(o);
-  } else {
-    activateTree(*o);
-  }
-  return o;
+  return copyTree(source, parent, false, &position, &rotation);
+}
+
+Object* World::copyTemplate(const Object& source, Object* parent) {
+  return copyTree(source, parent, true, nullptr, nullptr);
 }
 
 void World::destroy(Object* o, float delay) {
@@ -446,15 +443,7 @@ void World::keepAcrossLoads(Object* o) {
   auto& roots = sceneRoots_;
   roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
   keptRoots_.push_back(o);
-  {
-    std::vector<Object*> stack{o};
-    while (!stack.empty()) {
-      Object* x = stack.back();
-      stack.pop_back();
-      x->kept_ = true;
-      for (Object* k : x->children_) stack.push_back(k);
-    }
-  }
+  visitTree(*o, [](Object& x) { x.kept_ = true; });
 }
 
 void World::processDestroys() {

@@ -203,6 +203,8 @@ class World {
   void releaseTree(Object& o);
   void releaseComponent(Component& c);
   void unloadScene();
+  Object* copyTree(const Object& source, Object* parent, bool asTemplate, const Vec3* position,
+                   const Quat* rotation);
   Object* cloneTree(const Object& src, Object* parent, std::unordered_map<uint32_t, HandleId>& map);
   std::vector<Object*>& rootListOf(const Object& o);
 
@@ -235,6 +237,9 @@ class World {
   std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
   std::vector<System*> systemOrder_;
 };
+
+// Visits root and every descendant, active or not.
+void visitTree(Object& root, const std::function<void(Object&)>& fn);
 
 // The current world (see World::current()).
 inline World& world() { return *World::current(); }
