@@ -155,3 +155,26 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sim, ScriptInputReachesTheGameAndItsWidgets) {
+  SimRun r =
+      runSim(prof() + " --seconds 2 --script " RW_SOURCE_DIR "/tests/fixtures/demo_input.script");
+  ASSERT_EQ(r.status, 0);
+  const std::vector<std::string> expected = {
+      R"({"t": 0.5, "expr": "DemoPilot.Throttle", "value": 1})",
+      R"({"t": 0.7, "expr": "DemoPilot.Throttle", "value": 0})",
+      R"({"t": 1.033333, "expr": "DemoPilot.Touches", "value": 1})",
+      R"({"t": 1.2, "expr": "DemoPilot.Honks", "value": 1})",
+      R"({"t": 1.2, "expr": "DemoPilot.LastTouch", "value": [1160, 120]})",
+      R"({"t": 1.4, "expr": "DemoPilot.Honks", "value": 1})",
+      R"({"t": 1.6, "expr": "DemoPilot.Honks", "value": 2})",
+      R"({"t": 1.8, "expr": "DemoPilot.Tilt", "value": [0.5, 0, -0.8]})",
+      R"({"t": 1.8, "expr": "ui:HUD/Horn/Label.text", "value": "HORN"})",
+      R"({"t": 1.8, "expr": "ui:HUD/Horn.interactable", "value": true})",
+  };
+  EXPECT_EQ(lines(r.out), expected);
+}
+
+}  // namespace

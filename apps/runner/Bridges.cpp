@@ -1,24 +1,37 @@
 #include "apps/runner/Bridges.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiSystem.h"
 
 namespace rw::runner {
 
-void feedKey(World&, const std::string& name, bool) {
-  log::warn("key {}: no input layer in this build", name);
+void feedKey(World& world, const std::string& name, bool down) {
+  world.system<Input>().feedKey(name, down);
 }
-void feedTouch(World&, int, Vec2, const std::string&) {
-  log::warn("touch: no input layer in this build");
+
+void feedTouch(World& world, int finger, Vec2 pixels, const std::string& phase) {
+  auto p = parseTouchPhase(phase);
+  if (!p) {
+    log::warn("touch: unknown phase \"{}\"", phase);
+    return;
+  }
+  world.system<Input>().feedTouch(finger, pixels, *p);
 }
-void feedTilt(World&, Vec3) { log::warn("tilt: no input layer in this build"); }
-bool clickWidget(World&, const std::string&, std::string* error) {
-  *error = "no widget layer in this build";
-  return false;
+
+void feedTilt(World& world, Vec3 g) { world.system<Input>().feedAccelerometer(g); }
+
+bool clickWidget(World& world, const std::string& path, std::string* error) {
+  return rw::clickWidget(world, path, error);
 }
-nlohmann::json queryWidget(World&, const std::string&, const std::string&, std::string* error) {
-  *error = "no widget layer in this build";
-  return nullptr;
+
+nlohmann::json queryWidget(World& world, const std::string& path, const std::string& prop,
+                           std::string* error) {
+  return rw::queryWidget(world, path, prop, error);
 }
-void setScreenSize(World&, int, int) {}
+
+void setScreenSize(World& world, int width, int height) {
+  world.system<Input>().setScreenSize(width, height);
+}
 
 }  // namespace rw::runner

@@ -258,6 +258,7 @@ Options parseOptions(int argc, char** argv) {
       if (!parseNum(v, n) || n < 1 || n > 10000)
         throw UsageError("--fps expects 1 to 10000, got \"" + v + "\"");
       o.fps = n;
+      o.fpsGiven = true;
     } else if (a == "--seed") {
       uint64_t n;
       std::string v = value(i, a);

@@ -172,9 +172,13 @@ int run(const Options& o, Platform& platform) {
     }
   }
 
+  // A window plays on the wall clock until closed; a replay (script or --fps) steps exactly.
+  const bool wallClock = platform.realTime() && o.script.empty() && !o.fpsGiven;
   double limit = 10;
   if (o.seconds)
     limit = *o.seconds;
+  else if (platform.realTime())
+    limit = INFINITY;
   else if (!o.until.empty())
     limit = kUntilCap;
   else if (!o.script.empty())
@@ -185,13 +189,14 @@ int run(const Options& o, Platform& platform) {
   world.loadSceneNow(first);
   if (o.bot && !Automation::bot(true)) log::warn("--bot: this build has no autopilot yet");
 
-  const double dt = 1.0 / o.fps;
+  const double fixedDt = 1.0 / o.fps;
   int64_t frames = 0;
+  double clock = 0;  // seconds of play so far, as "t" reports it
   size_t next = 0, nextShot = 0;
   auto shots = o.screenshots;
   std::sort(shots.begin(), shots.end());
   std::vector<double> frameUs;
-  auto now = [&] { return roundTime(static_cast<double>(frames) / o.fps); };
+  auto now = [&] { return roundTime(wallClock ? clock : static_cast<double>(frames) / o.fps); };
 
   auto emitWatches = [&] {
     for (auto& w : watches) {
@@ -273,7 +278,16 @@ int run(const Options& o, Platform& platform) {
     if (now() >= limit - 1e-9) break;
     if (!platform.pump(world)) break;
     auto t0 = std::chrono::steady_clock::now();
+    double dt = fixedDt;
+    if (wallClock) {
+      static auto last = t0;
+      // A stall (a debugger, a dragged window) counts as one long frame, capped.
+      dt = std::min(0.1, std::chrono::duration<double>(t0 - last).count());
+      if (frames == 0) dt = fixedDt;
+      last = t0;
+    }
     world.frame(dt);
+    clock += dt;
     if (o.bench)
       frameUs.push_back(
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
@@ -294,7 +308,7 @@ int run(const Options& o, Platform& platform) {
   for (auto& d : dumps) printLine({{"t", now()}, {"expr", d.text()}, {"value", d.eval(world)}});
 
   if (o.json || o.bench) {
-    const double game = static_cast<double>(frames) / o.fps;
+    const double game = wallClock ? clock : static_cast<double>(frames) / o.fps;
     Json level = ProcessValues::get("SelectedLevel");
     Fields f{{"result", result},
              {"scene", world.activeSceneIndex()},

@@ -35,6 +35,7 @@ struct Options {
   std::string until;  // complete|fail|end|scene:N
   int untilScene = -1;
   int fps = 60;
+  bool fpsGiven = false;
   uint64_t seed = 1;
   std::vector<std::string> watch, dump;
   bool json = false, bench = false, help = false;

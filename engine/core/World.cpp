@@ -47,6 +47,11 @@ World::~World() {
 
 // [SECTION] Frame
 
+void World::forEachSystem(const std::function<void(System&)>& fn) {
+  // By index: a hook may create a system (the first widget makes the UI system).
+  for (size_t i = 0; i < systemOrder_.size(); ++i) fn(*systemOrder_[i]);
+}
+
 void World::frame(double unscaledDt) {
   current_ = this;
   if (unscaledDt < 0) unscaledDt = 0;
@@ -60,7 +65,7 @@ void World::frame(double unscaledDt) {
   ++time_.frameCount_;
   if (scaled > 0) ++gameFrames_;
 
-  for (System* s : systemOrder_) s->beginFrame();
+  forEachSystem([&](System& s) { s.beginFrame(); });
   flushStarts();
 
   time_.fixedAccumulator_ += scaled;
@@ -71,7 +76,7 @@ void World::frame(double unscaledDt) {
     flushStarts();
     time_.inFixedStep_ = true;
     runList(kFixed);
-    for (System* s : systemOrder_) s->fixedStep(Time::kFixedStep);
+    forEachSystem([&](System& s) { s.fixedStep(Time::kFixedStep); });
     time_.inFixedStep_ = false;
     ++steps;
   }
@@ -83,7 +88,7 @@ void World::frame(double unscaledDt) {
   runTimers();
   runSequences(false);
   runList(kLate);
-  for (System* s : systemOrder_) s->beforeOverlay();
+  forEachSystem([&](System& s) { s.beforeOverlay(); });
   runList(kOverlay);
   runSequences(true);
 
@@ -98,7 +103,7 @@ void World::frame(double unscaledDt) {
     }
   }
   sweepSequences();
-  for (System* s : systemOrder_) s->endFrame();
+  forEachSystem([&](System& s) { s.endFrame(); });
 }
 
 void World::applicationPause(bool paused) {
@@ -639,7 +644,7 @@ void World::unloadScene() {
   }
   // Delayed calls without an owner (delayed destroys) belonged to the old scene's objects and
   // test their handles, so they are harmless; owned ones died with their owners.
-  for (System* s : systemOrder_) s->sceneUnloaded();
+  forEachSystem([&](System& s) { s.sceneUnloaded(); });
 }
 
 void World::loadSceneNow(int index) {

@@ -182,6 +182,7 @@ class World {
   enum Hook { kUpdate = 0, kFixed = 1, kLate = 2, kOverlay = 3 };
   friend class Object;
 
+  void forEachSystem(const std::function<void(System&)>& fn);
   Object* newObject(std::string name, Object* parent, bool asTemplate);
   void activateTree(Object& o);
   void deactivateTree(Object& o);

@@ -1,0 +1,24 @@
+#include "engine/render/AssetFile.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Content.h"
+
+namespace rw::assets {
+
+std::filesystem::path contentRoot() {
+  if (World* w = World::current())
+    if (Content* c = w->findSystem<Content>(); c && !c->root().empty()) return c->root();
+  return Content::defaultRoot();
+}
+
+bool validAssetPath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  for (const auto& part : std::filesystem::path(path))
+    if (part == "..") return false;
+  return true;
+}
+
+void logError(const std::string& message) { log::error("{}", message); }
+
+}  // namespace rw::assets

@@ -1,0 +1,117 @@
+// Height fields: sampling, the content format and its errors, generation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/HeightField.h"
+
+namespace {
+
+using namespace rw;
+namespace fs = std::filesystem;
+
+TEST(PhysicsHeightField, HeightAtIsBilinearAndClampsAtTheEdges) {
+  // 3 x 2 samples, 10 m apart: row z=0 is 0 1 2, row z=10 is 3 4 5.
+  HeightField f(3, 2, 10, {0, 1, 2, 3, 4, 5});
+  EXPECT_FLOAT_EQ(f.minHeight(), 0);
+  EXPECT_FLOAT_EQ(f.maxHeight(), 5);
+  EXPECT_FLOAT_EQ(f.sizeX(), 20);
+  EXPECT_FLOAT_EQ(f.sizeZ(), 10);
+  struct {
+    float x, z, h;
+  } cases[] = {{0, 0, 0},      {20, 10, 5},  {10, 0, 1},   {5, 0, 0.5f},  {5, 5, 2},
+               {15, 7.5f, 3.75f}, {-30, 0, 0}, {100, 100, 5}, {20, -1, 2}};
+  for (auto& c : cases) EXPECT_NEAR(f.heightAt(c.x, c.z), c.h, 1e-5f) << c.x << ", " << c.z;
+  const Vec3 n = f.normalAt(5, 5);
+  EXPECT_NEAR(n.x, -0.1f / std::sqrt(1 + 0.01f + 0.09f), 1e-4f);
+  EXPECT_GT(n.y, 0.9f);
+  EXPECT_THROW(HeightField(3, 2, 10, {0, 1, 2}), std::invalid_argument);
+  EXPECT_THROW(HeightField(1, 2, 10, {0, 1}), std::invalid_argument);
+  EXPECT_THROW(HeightField(2, 2, 0, {0, 1, 2, 3}), std::invalid_argument);
+}
+
+TEST(PhysicsHeightField, GeneratedTerrainIsRepeatableBoundedAndFlattened) {
+  HeightField::Generator g;
+  g.seed = 42;
+  g.base = 10;
+  g.amplitude = 25;
+  g.flats.push_back({64, 64, 12, 20, 3});
+  const HeightField a = HeightField::generate(65, 65, 2, g);
+  const HeightField b = HeightField::generate(65, 65, 2, g);
+  EXPECT_EQ(a.heights(), b.heights());
+  EXPECT_GE(a.minHeight(), -15.f);
+  EXPECT_LE(a.maxHeight(), 35.f);
+  EXPECT_GT(a.maxHeight() - a.minHeight(), 5.f);  // not flat
+  EXPECT_FLOAT_EQ(a.heightAt(64, 64), 3);
+  EXPECT_FLOAT_EQ(a.heightAt(70, 60), 3);
+  g.seed = 43;
+  EXPECT_NE(HeightField::generate(65, 65, 2, g).heights(), a.heights());
+}
+
+class PhysicsHeightFieldFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("rw_terrain_" + std::to_string(getpid()));
+    fs::create_directories(root / "terrain");
+    HeightField::clearCache();
+  }
+  void TearDown() override {
+    fs::remove_all(root);
+    HeightField::clearCache();
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(root / "terrain" / (name + ".json")) << text;
+  }
+  fs::path root;
+};
+
+TEST_F(PhysicsHeightFieldFiles, LoadsListedAndGeneratedFieldsOnce) {
+  write("listed", R"({ "samplesX": 2, "samplesZ": 2, "cellSize": 4,
+                      // comments are allowed
+                      "heights": [1, 2, 3, 4] })");
+  write("made", R"({ "samplesX": 17, "samplesZ": 9, "cellSize": 8,
+                    "generate": { "seed": 5, "amplitude": 10, "octaves": 3,
+                                  "flats": [ { "x": 0, "z": 0, "radius": 9, "height": -2 } ] } })");
+  auto listed = HeightField::load("terrain/listed", root);
+  EXPECT_FLOAT_EQ(listed->heightAt(2, 2), 2.5f);
+  EXPECT_EQ(HeightField::load("terrain/listed", root), listed);  // cached
+  auto made = HeightField::load("terrain/made", root);
+  EXPECT_EQ(made->samplesX(), 17);
+  EXPECT_FLOAT_EQ(made->heightAt(0, 0), -2);
+}
+
+TEST_F(PhysicsHeightFieldFiles, BadFilesNameTheFileAndLine) {
+  struct {
+    const char* text;
+    const char* line;  // "file:line"
+    const char* says;
+  } cases[] = {
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"heights\": [1, 2, 3] }", "bad.json:2",
+       "expected 4 numbers"},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"heights\": [1, 2, \"x\", 4] }", "bad.json:2",
+       "expected a number"},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1 }", "bad.json:1", "exactly one of"},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1, \"heights\": [1,2,3,4],\n  \"generate\": {} }",
+       "bad.json:1", "exactly one of"},
+      {"{ \"samplesX\": 1, \"samplesZ\": 2, \"cellSize\": 1, \"heights\": [1, 2] }", "bad.json:1", "samples per side"},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"generate\": { \"sead\": 1 } }", "bad.json:2",
+       "unknown key \"sead\""},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"hieghts\": [] }", "bad.json:2", "unknown key"},
+  };
+  for (auto& c : cases) {
+    write("bad", c.text);
+    HeightField::clearCache();
+    try {
+      HeightField::load("terrain/bad", root);
+      ADD_FAILURE() << "loaded: " << c.text;
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.line), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(HeightField::load("terrain/missing", root), ContentError);
+}
+
+}  // namespace
