@@ -22,8 +22,10 @@ void BM_PhysicsStep200BodiesHalfAsleep(benchmark::State& state) {
   for (int i = 0; i < 200; ++i) {
     Object* o = w.createObject("Body");
     o->transform().setPosition(Vec3((i % 20) * 3.f - 30, 0.6f, (i / 20) * 3.f - 15));
-    if (i % 2) o->addComponent<SphereCollider>()->radius = 0.5f;
-    else o->addComponent<BoxCollider>();
+    if (i % 2)
+      o->addComponent<SphereCollider>()->radius = 0.5f;
+    else
+      o->addComponent<BoxCollider>();
     auto* rb = o->addComponent<Rigidbody>();
     (i % 4 < 2 ? awake : asleep).push_back(rb);
   }
@@ -49,16 +51,20 @@ void BM_OverlapSphereRadius75Among200(benchmark::State& state) {
   Random rnd(7);
   for (int i = 0; i < 200; ++i) {
     Object* o = w.createObject("C");
-    o->transform().setPosition(Vec3(rnd.range(-200.f, 200.f), rnd.range(0.f, 60.f), rnd.range(-200.f, 200.f)));
+    o->transform().setPosition(
+        Vec3(rnd.range(-200.f, 200.f), rnd.range(0.f, 60.f), rnd.range(-200.f, 200.f)));
     o->layer = i % 4;
-    if (i % 3 == 0) o->addComponent<SphereCollider>()->radius = 2;
-    else o->addComponent<BoxCollider>()->size = Vec3(3, 2, 5);
+    if (i % 3 == 0)
+      o->addComponent<SphereCollider>()->radius = 2;
+    else
+      o->addComponent<BoxCollider>()->size = Vec3(3, 2, 5);
     if (i % 5 == 0) o->addComponent<Rigidbody>();
   }
   w.frame(Time::kFixedStep);
   std::vector<Vec3> centres;
   for (int i = 0; i < 100; ++i)
-    centres.push_back(Vec3(rnd.range(-200.f, 200.f), rnd.range(0.f, 60.f), rnd.range(-200.f, 200.f)));
+    centres.push_back(
+        Vec3(rnd.range(-200.f, 200.f), rnd.range(0.f, 60.f), rnd.range(-200.f, 200.f)));
   std::vector<Collider*> out;
   out.reserve(256);
   size_t found = 0;
@@ -66,9 +72,10 @@ void BM_OverlapSphereRadius75Among200(benchmark::State& state) {
     for (const Vec3& c : centres) found += pw.overlapSphere(c, 75, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["per_query"] =
-      benchmark::Counter(100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["found_per_query"] = static_cast<double>(found) / (100.0 * static_cast<double>(state.iterations()));
+  state.counters["per_query"] = benchmark::Counter(
+      100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["found_per_query"] =
+      static_cast<double>(found) / (100.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_OverlapSphereRadius75Among200)->Unit(benchmark::kMicrosecond);
 
@@ -79,7 +86,8 @@ void BM_RaycastAmong200(benchmark::State& state) {
   Random rnd(3);
   for (int i = 0; i < 200; ++i) {
     Object* o = w.createObject("C");
-    o->transform().setPosition(Vec3(rnd.range(-200.f, 200.f), rnd.range(0.f, 60.f), rnd.range(-200.f, 200.f)));
+    o->transform().setPosition(
+        Vec3(rnd.range(-200.f, 200.f), rnd.range(0.f, 60.f), rnd.range(-200.f, 200.f)));
     o->addComponent<BoxCollider>()->size = Vec3(3, 2, 5);
   }
   w.frame(Time::kFixedStep);
@@ -87,7 +95,8 @@ void BM_RaycastAmong200(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const float a = static_cast<float>(i++ % 360) * 0.01745f;
-    benchmark::DoNotOptimize(pw.raycast(Vec3(0, 30, 0), Vec3(std::cos(a), -0.1f, std::sin(a)), hit, 300));
+    benchmark::DoNotOptimize(
+        pw.raycast(Vec3(0, 30, 0), Vec3(std::cos(a), -0.1f, std::sin(a)), hit, 300));
   }
 }
 BENCHMARK(BM_RaycastAmong200)->Unit(benchmark::kMicrosecond);

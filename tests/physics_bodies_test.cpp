@@ -56,7 +56,8 @@ TEST(PhysicsBodies, BoxesComeToRestOnTerrainAtTheSurface) {
   } cases[] = {{{10, 0, 10}, 0.5f}, {{40, 0, 25}, 0.25f}, {{55, 0, 50}, 1.0f}};
   std::vector<Rigidbody*> bodies;
   for (auto& c : cases) {
-    const Vec3 at = terrain->transform().position() + c.local + Vec3(0, field->heightAt(c.local.x, c.local.z) + 3, 0);
+    const Vec3 at = terrain->transform().position() + c.local +
+                    Vec3(0, field->heightAt(c.local.x, c.local.z) + 3, 0);
     bodies.push_back(boxBody(w, "Box", at, Vec3(c.half * 2)));
   }
   run(w, 4);
@@ -113,7 +114,8 @@ TEST(PhysicsBodies, ExplosionPushesAwayAndUpAndFallsOffWithDistance) {
   Rigidbody* near = boxBody(w, "Near", Vec3(3, 0, 0), Vec3(1));
   Rigidbody* far = boxBody(w, "Far", Vec3(0, 0, -7), Vec3(1));
   Rigidbody* out = boxBody(w, "Out", Vec3(0, 0, 20), Vec3(1));
-  for (Rigidbody* rb : {near, far, out}) rb->addExplosionForce(100, Vec3(0), 10, 1, ForceMode::Impulse);
+  for (Rigidbody* rb : {near, far, out})
+    rb->addExplosionForce(100, Vec3(0), 10, 1, ForceMode::Impulse);
   EXPECT_GT(near->velocity().x, 0);
   EXPECT_GT(near->velocity().y, 0);
   EXPECT_LT(far->velocity().z, 0);
@@ -186,6 +188,41 @@ TEST(PhysicsBodies, SleepAndWake) {
   EXPECT_FALSE(rb->isSleeping());
   run(w, 0.1);
   EXPECT_GT(rb->position().y, 1);
+}
+
+// Sleeping bodies do not look for contacts: whatever changes under them must wake them.
+TEST(PhysicsBodies, SleepersWakeWhenTheirSupportChangesOrGoes) {
+  World w;
+  Object* floor = ground(w);
+  Object* shelf = w.createObject("Shelf");
+  shelf->transform().setPosition(Vec3(0, 2, 0));
+  auto* shelfBox = shelf->addComponent<BoxCollider>();
+  shelfBox->size = Vec3(4, 0.2f, 4);
+  Rigidbody* onShelf = boxBody(w, "OnShelf", Vec3(0, 2.61f, 0), Vec3(1));
+  Rigidbody* onFloor = boxBody(w, "OnFloor", Vec3(5, 0.51f, 0), Vec3(1));
+  run(w, 0.3);
+  onShelf->sleep();
+  onFloor->sleep();
+  const float floorY = onFloor->position().y;
+
+  floor->layer = 3;  // the floor's pairs are rebuilt: the sleeper must keep standing
+  run(w, 0.2);
+  EXPECT_NEAR(onFloor->position().y, floorY, 0.01f);
+
+  shelf->setActive(false);  // the shelf goes: its sleeper falls to the floor
+  run(w, 1.5);
+  EXPECT_NEAR(onShelf->position().y, 0.5f, 0.03f);
+
+  shelf->setActive(true);
+  shelfBox->size = Vec3(4, 0.2f, 4);
+  onShelf->transform().setPosition(Vec3(0, 2.61f, 0));
+  run(w, 0.3);
+  onShelf->sleep();
+  shelfBox->size = Vec3(0.2f, 0.2f, 0.2f);  // shrinks out from under it
+  run(w, 0.1);
+  onShelf->transform().setPosition(onShelf->position() + Vec3(1, 0, 0));  // off the small shelf
+  run(w, 1.5);
+  EXPECT_NEAR(onShelf->position().y, 0.5f, 0.03f);
 }
 
 TEST(PhysicsBodies, TeleportThroughTransformAndCentreOfMass) {

@@ -181,8 +181,8 @@ TEST(PhysicsContacts, ChildColliderReportsToItsObjectAndTheBodysObject) {
   EXPECT_EQ(seenByHeli.object, g);
   EXPECT_EQ(seenByHeli.rigidbody, nullptr);
   ASSERT_FALSE(seenByHeli.contacts.empty());
-  EXPECT_GT(seenByHeli.contacts[0].normal.y, 0.9f);     // from the ground towards the heli
-  EXPECT_GT(seenByHeli.relativeVelocity.y, 3.f);        // the ground came up at ~6 m/s
+  EXPECT_GT(seenByHeli.contacts[0].normal.y, 0.9f);  // from the ground towards the heli
+  EXPECT_GT(seenByHeli.relativeVelocity.y, 3.f);     // the ground came up at ~6 m/s
   const Collision& seenByGround = groundLog.lastEnter;
   EXPECT_EQ(seenByGround.rigidbody, rb);
   EXPECT_EQ(seenByGround.thisCollider, g->getComponent<Collider>());
@@ -201,7 +201,8 @@ TEST(PhysicsContacts, ChildColliderReportsToItsObjectAndTheBodysObject) {
 
 TEST(PhysicsContacts, ObjectsThatGoAwayMidContactHearNothingMore) {
   enum class Leave { Destroy, DestroyCollider, Deactivate, DisableCollider };
-  for (Leave how : {Leave::Destroy, Leave::DestroyCollider, Leave::Deactivate, Leave::DisableCollider}) {
+  for (Leave how :
+       {Leave::Destroy, Leave::DestroyCollider, Leave::Deactivate, Leave::DisableCollider}) {
     SCOPED_TRACE(static_cast<int>(how));
     World w;
     Log groundLog, ballLog;
@@ -213,10 +214,18 @@ TEST(PhysicsContacts, ObjectsThatGoAwayMidContactHearNothingMore) {
     ASSERT_EQ(ballLog.enter, 1);
 
     switch (how) {
-      case Leave::Destroy: w.destroy(b); break;
-      case Leave::DestroyCollider: w.destroy(b->getComponent<Collider>()); break;
-      case Leave::Deactivate: b->setActive(false); break;
-      case Leave::DisableCollider: b->getComponent<Collider>()->setEnabled(false); break;
+      case Leave::Destroy:
+        w.destroy(b);
+        break;
+      case Leave::DestroyCollider:
+        w.destroy(b->getComponent<Collider>());
+        break;
+      case Leave::Deactivate:
+        b->setActive(false);
+        break;
+      case Leave::DisableCollider:
+        b->getComponent<Collider>()->setEnabled(false);
+        break;
     }
     run(w, 0.5);
     EXPECT_EQ(ballLog.exit, 0);  // the leaving side never hears its own exit
@@ -276,7 +285,8 @@ TEST(PhysicsContacts, LayerRuleChangesReachBodiesAtRest) {
   pw.ignoreLayerCollision(0, 5);
   Log log;
   probe(ground(w), log);
-  Object* b = ball(w, "Ball", Vec3(0, 0.49f, 0));  // just touching
+  Object* b = ball(w, "Ball", Vec3(0, 0.49f, 0));                               // just touching
+  b->getComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeAll;  // never pushed off
   b->layer = 5;
   run(w, 0.2);
   EXPECT_EQ(log.enter, 0);

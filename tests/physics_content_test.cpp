@@ -21,7 +21,8 @@ class PhysicsContent : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("rw_physics_content_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("rw_physics_content_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "terrain");
@@ -66,7 +67,8 @@ TEST_F(PhysicsContent, SceneBuildsBodiesTerrainAndSettings) {
   Object* ball = world.find("Ball");
   auto* rb = ball->getComponent<Rigidbody>();
   EXPECT_FLOAT_EQ(rb->mass, 3);
-  EXPECT_EQ(rb->constraints, RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionZ);
+  EXPECT_EQ(rb->constraints,
+            RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionZ);
   EXPECT_EQ(rb->collisionDetection, CollisionDetection::Continuous);
   for (int i = 0; i < 120; ++i) world.frame(1.0 / 60);
   EXPECT_NEAR(ball->transform().position().y, 2.5f, 0.03f);

@@ -21,7 +21,7 @@ TEST(PhysicsHeightField, HeightAtIsBilinearAndClampsAtTheEdges) {
   EXPECT_FLOAT_EQ(f.sizeZ(), 10);
   struct {
     float x, z, h;
-  } cases[] = {{0, 0, 0},      {20, 10, 5},  {10, 0, 1},   {5, 0, 0.5f},  {5, 5, 2},
+  } cases[] = {{0, 0, 0},         {20, 10, 5}, {10, 0, 1},    {5, 0, 0.5f}, {5, 5, 2},
                {15, 7.5f, 3.75f}, {-30, 0, 0}, {100, 100, 5}, {20, -1, 2}};
   for (auto& c : cases) EXPECT_NEAR(f.heightAt(c.x, c.z), c.h, 1e-5f) << c.x << ", " << c.z;
   const Vec3 n = f.normalAt(5, 5);
@@ -88,17 +88,20 @@ TEST_F(PhysicsHeightFieldFiles, BadFilesNameTheFileAndLine) {
     const char* line;  // "file:line"
     const char* says;
   } cases[] = {
-      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"heights\": [1, 2, 3] }", "bad.json:2",
-       "expected 4 numbers"},
-      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"heights\": [1, 2, \"x\", 4] }", "bad.json:2",
-       "expected a number"},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"heights\": [1, 2, 3] }",
+       "bad.json:2", "expected 4 numbers"},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"heights\": [1, 2, \"x\", 4] }",
+       "bad.json:2", "expected a number"},
       {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1 }", "bad.json:1", "exactly one of"},
-      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1, \"heights\": [1,2,3,4],\n  \"generate\": {} }",
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1, \"heights\": [1,2,3,4],\n  "
+       "\"generate\": {} }",
        "bad.json:1", "exactly one of"},
-      {"{ \"samplesX\": 1, \"samplesZ\": 2, \"cellSize\": 1, \"heights\": [1, 2] }", "bad.json:1", "samples per side"},
-      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"generate\": { \"sead\": 1 } }", "bad.json:2",
-       "unknown key \"sead\""},
-      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"hieghts\": [] }", "bad.json:2", "unknown key"},
+      {"{ \"samplesX\": 1, \"samplesZ\": 2, \"cellSize\": 1, \"heights\": [1, 2] }", "bad.json:1",
+       "samples per side"},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"generate\": { \"sead\": 1 } }",
+       "bad.json:2", "unknown key \"sead\""},
+      {"{ \"samplesX\": 2, \"samplesZ\": 2, \"cellSize\": 1,\n  \"hieghts\": [] }", "bad.json:2",
+       "unknown key"},
   };
   for (auto& c : cases) {
     write("bad", c.text);

@@ -41,8 +41,10 @@ class PhysicsQueries : public ::testing::Test {
   }
   Object* make(const char* name, Vec3 at, int layer, Object* parent = nullptr) {
     Object* o = w.createObject(name, parent);
-    if (parent) o->transform().setLocalPosition(at);
-    else o->transform().setPosition(at);
+    if (parent)
+      o->transform().setLocalPosition(at);
+    else
+      o->transform().setPosition(at);
     o->layer = layer;
     return o;
   }
@@ -97,7 +99,8 @@ TEST_F(PhysicsQueries, RaycastDownHitsTerrainAndAllHitsComeInOrder) {
   std::vector<Object*> order;
   for (auto& h : all) order.push_back(h.object);
   EXPECT_EQ(order, (std::vector<Object*>{zone, box, sphere, front, back}));
-  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.distance < b.distance; }));
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
+                             [](auto& a, auto& b) { return a.distance < b.distance; }));
 }
 
 TEST_F(PhysicsQueries, SphereCastHitsWhatTheRayMisses) {
@@ -113,7 +116,7 @@ TEST_F(PhysicsQueries, SphereCastHitsWhatTheRayMisses) {
   EXPECT_EQ(hit.object, sphere);
 }
 
-TEST_F(PhysicsQueries, OverlapSphereListsEachColliderOnceAndRespectsTheMask) {
+TEST_F(PhysicsQueries, OverlapSphereListsEachColliderOnceWithinTheMask) {
   auto names = [](const std::vector<Collider*>& v) {
     std::vector<std::string> n;
     for (Collider* c : v) n.push_back(c->object().name);

@@ -8,7 +8,9 @@
 
 namespace rw {
 
-void TerrainCollider::setHeightField(std::shared_ptr<const HeightField> field) { field_ = std::move(field); }
+void TerrainCollider::setHeightField(std::shared_ptr<const HeightField> field) {
+  field_ = std::move(field);
+}
 
 std::shared_ptr<const HeightField> TerrainCollider::data() const {
   if (field_) return field_;

@@ -21,7 +21,9 @@ void ParticleEmitter::stop() { emitting_ = false; }
 
 void ParticleEmitter::clear() { particles_.clear(); }
 
-bool ParticleEmitter::isPlaying() const { return emitting_ || (!looping && emitClock_ > 0 && !particles_.empty()); }
+bool ParticleEmitter::isPlaying() const {
+  return emitting_ || (!looping && emitClock_ > 0 && !particles_.empty());
+}
 
 void ParticleEmitter::emit(int n) { spawn(n); }
 
@@ -115,7 +117,9 @@ void ParticleEmitter::simulate(float dt) {
   for (const Weak<Object>& t : targets) {
     for (size_t i = 0; t && self && i < t->components().size(); ++i) {
       Component* c = t->components()[i].get();
-      if (c->destroyed() || !c->enabled() || c->object().destroying() || !c->object().activeInHierarchy()) continue;
+      if (c->destroyed() || !c->enabled() || c->object().destroying() ||
+          !c->object().activeInHierarchy())
+        continue;
       c->onParticleCollision(*self);
     }
   }

@@ -30,21 +30,21 @@ class ParticleEmitter : public Component {
     float lifetime = 1;  // seconds
   };
 
-  float rate = 10;             // particles per second while emitting
-  int burstCount = 0;          // emitted at once on enable when burstOnEnable
+  float rate = 10;     // particles per second while emitting
+  int burstCount = 0;  // emitted at once on enable when burstOnEnable
   bool burstOnEnable = false;
-  float lifetime = 1;          // seconds
-  float startSpeed = 5;        // m/s
-  float spreadAngle = 15;      // degrees from forward to the edge of the cone (180: all round)
-  float emitRadius = 0;        // metres; start points spread within this sphere
-  float gravityModifier = 0;   // multiple of the physics gravity
-  float startSize = 0.5f;      // metres
+  float lifetime = 1;         // seconds
+  float startSpeed = 5;       // m/s
+  float spreadAngle = 15;     // degrees from forward to the edge of the cone (180: all round)
+  float emitRadius = 0;       // metres; start points spread within this sphere
+  float gravityModifier = 0;  // multiple of the physics gravity
+  float startSize = 0.5f;     // metres
   Color startColor{1, 1, 1, 1};
   Color endColor{1, 1, 1, 0};
-  bool looping = true;         // otherwise emission stops after `duration`
-  float duration = 5;          // seconds of emission per play when not looping
+  bool looping = true;  // otherwise emission stops after `duration`
+  float duration = 5;   // seconds of emission per play when not looping
   bool playOnEnable = true;
-  int maxParticles = 1000;     // emission beyond this many live particles is dropped
+  int maxParticles = 1000;  // emission beyond this many live particles is dropped
   bool collide = false;
   uint32_t collisionMask = Layers::kAll;
 
@@ -97,8 +97,8 @@ class ParticleEmitter : public Component {
   std::vector<Particle> particles_;
   std::vector<Weak<Object>> struck_;  // scratch: objects hit this frame
   bool emitting_ = false;
-  float emitClock_ = 0;   // seconds since play()
-  float emitCarry_ = 0;   // fractional particles owed by `rate`
+  float emitClock_ = 0;  // seconds since play()
+  float emitCarry_ = 0;  // fractional particles owed by `rate`
 };
 
 }  // namespace rw

@@ -72,20 +72,27 @@ struct Geo {
 
   float volume() const {
     switch (kind) {
-      case Collider::Kind::Box: return 8.f * half.x * half.y * half.z;
-      case Collider::Kind::Sphere: return 4.f / 3.f * kPi * radius * radius * radius;
+      case Collider::Kind::Box:
+        return 8.f * half.x * half.y * half.z;
+      case Collider::Kind::Sphere:
+        return 4.f / 3.f * kPi * radius * radius * radius;
       case Collider::Kind::Capsule:
-        return kPi * radius * radius * 2.f * halfLength + 4.f / 3.f * kPi * radius * radius * radius;
-      case Collider::Kind::Terrain: return 0;
+        return kPi * radius * radius * 2.f * halfLength +
+               4.f / 3.f * kPi * radius * radius * radius;
+      case Collider::Kind::Terrain:
+        return 0;
     }
     return 0;
   }
   float minExtent() const {
     switch (kind) {
-      case Collider::Kind::Box: return 2.f * std::min(half.x, std::min(half.y, half.z));
+      case Collider::Kind::Box:
+        return 2.f * std::min(half.x, std::min(half.y, half.z));
       case Collider::Kind::Sphere:
-      case Collider::Kind::Capsule: return 2.f * radius;
-      case Collider::Kind::Terrain: return 0;
+      case Collider::Kind::Capsule:
+        return 2.f * radius;
+      case Collider::Kind::Terrain:
+        return 0;
     }
     return 0;
   }
@@ -94,7 +101,8 @@ struct Geo {
 // Closest point of the shape (in its local frame) to a local point.
 Vec3 closestLocal(const Geo& g, Vec3 p) {
   switch (g.kind) {
-    case Collider::Kind::Box: return glm::clamp(p, -g.half, g.half);
+    case Collider::Kind::Box:
+      return glm::clamp(p, -g.half, g.half);
     case Collider::Kind::Sphere: {
       const float d = glm::length(p);
       return d <= g.radius ? p : p * (g.radius / d);
@@ -109,7 +117,8 @@ Vec3 closestLocal(const Geo& g, Vec3 p) {
     case Collider::Kind::Terrain: {
       if (!g.field) return p;
       const Vec3 corner = p + g.cornerOffset;
-      const float h = g.field->heightAt(corner.x / g.fieldScale.x, corner.z / g.fieldScale.z) * g.fieldScale.y;
+      const float h =
+          g.field->heightAt(corner.x / g.fieldScale.x, corner.z / g.fieldScale.z) * g.fieldScale.y;
       return Vec3(p.x, h - g.cornerOffset.y, p.z);
     }
   }
@@ -123,7 +132,8 @@ bool sphereTouches(const Geo& g, Vec3 c, float r) {
     const Vec3 corner = c + g.cornerOffset;
     const float sx = g.field->sizeX() * g.fieldScale.x, sz = g.field->sizeZ() * g.fieldScale.z;
     if (corner.x < -r || corner.z < -r || corner.x > sx + r || corner.z > sz + r) return false;
-    const float h = g.field->heightAt(corner.x / g.fieldScale.x, corner.z / g.fieldScale.z) * g.fieldScale.y;
+    const float h =
+        g.field->heightAt(corner.x / g.fieldScale.x, corner.z / g.fieldScale.z) * g.fieldScale.y;
     return corner.y - r <= h;
   }
   const Vec3 d = c - closestLocal(g, c);
@@ -172,22 +182,29 @@ ShapeParams paramsOf(const Collider& c) {
   s.kind = c.kind();
   s.center = c.center;
   switch (s.kind) {
-    case Collider::Kind::Box: s.a = static_cast<const BoxCollider&>(c).size; break;
-    case Collider::Kind::Sphere: s.a.x = static_cast<const SphereCollider&>(c).radius; break;
+    case Collider::Kind::Box:
+      s.a = static_cast<const BoxCollider&>(c).size;
+      break;
+    case Collider::Kind::Sphere:
+      s.a.x = static_cast<const SphereCollider&>(c).radius;
+      break;
     case Collider::Kind::Capsule: {
       auto& cap = static_cast<const CapsuleCollider&>(c);
       s.a = Vec3(cap.radius, cap.height, 0);
       s.i = cap.direction;
       break;
     }
-    case Collider::Kind::Terrain: s.ptr = static_cast<const TerrainCollider&>(c).data().get(); break;
+    case Collider::Kind::Terrain:
+      s.ptr = static_cast<const TerrainCollider&>(c).data().get();
+      break;
   }
   return s;
 }
 
 // Geometry of a collider at a world scale, and the offset of its shape frame from the object's
 // origin (object-local, unrotated, scaled).
-Geo geoOf(const Collider& c, Vec3 scale, Vec3& offset, std::shared_ptr<const HeightField>* keep = nullptr) {
+Geo geoOf(const Collider& c, Vec3 scale, Vec3& offset,
+          std::shared_ptr<const HeightField>* keep = nullptr) {
   Geo g;
   g.kind = c.kind();
   const Vec3 s = absv(scale);
@@ -212,7 +229,8 @@ Geo geoOf(const Collider& c, Vec3 scale, Vec3& offset, std::shared_ptr<const Hei
       if (field && !field->empty()) {
         g.field = field.get();
         g.fieldScale = Vec3(field->cellSize() * s.x, s.y, field->cellSize() * s.z);
-        const Vec3 centre(field->sizeX() * 0.5f * s.x, (field->minHeight() + field->maxHeight()) * 0.5f * s.y,
+        const Vec3 centre(field->sizeX() * 0.5f * s.x,
+                          (field->minHeight() + field->maxHeight()) * 0.5f * s.y,
                           field->sizeZ() * 0.5f * s.z);
         g.cornerOffset = centre;
         offset += centre;
@@ -277,14 +295,15 @@ struct BodySlot {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;  // null when the body uses its only part's shape
   btEmptyShape empty;
-  std::vector<ColliderSlot*> children;  // compound order; null where a part left
+  std::vector<ColliderSlot*> children;                     // compound order; null where a part left
   std::vector<std::unique_ptr<btCollisionShape>> retired;  // parts' shapes until the rebuild
-  uint32_t layerSet = 0;                // layers of the parts
-  Vec3 com{0.f};                        // body-object frame
-  Vec3 unitInertia{0.1f};               // inertia for 1 kg
+  uint32_t layerSet = 0;                                   // layers of the parts
+  Vec3 com{0.f};                                           // body-object frame
+  Vec3 unitInertia{0.1f};                                  // inertia for 1 kg
   bool inWorld = false;
   bool build = true;
   bool partsMoved = false;
+  bool movingParts = false;  // a part moved once: keep a compound so moves stay cheap
 
   // Polled state.
   float mass = -1, drag = -1, angularDrag = -1;
@@ -317,10 +336,13 @@ using detail::ColliderSlot;
 namespace {
 
 ColliderSlot* ownerSlot(const btCollisionObject* o) {
-  return o->getUserIndex() == detail::kProxyCollider ? static_cast<ColliderSlot*>(o->getUserPointer()) : nullptr;
+  return o->getUserIndex() == detail::kProxyCollider
+             ? static_cast<ColliderSlot*>(o->getUserPointer())
+             : nullptr;
 }
 BodySlot* bodySlotOf(const btCollisionObject* o) {
-  return o->getUserIndex() == detail::kProxyBody ? static_cast<BodySlot*>(o->getUserPointer()) : nullptr;
+  return o->getUserIndex() == detail::kProxyBody ? static_cast<BodySlot*>(o->getUserPointer())
+                                                 : nullptr;
 }
 // The collider behind a Bullet object; `part` is the compound child index for bodies.
 ColliderSlot* colliderAt(const btCollisionObject* o, int part) {
@@ -384,8 +406,10 @@ struct PhysicsWorld::Impl {
       if (b->inWorld) dyn.removeRigidBody(b->body.get());
     for (auto& c : colliders)
       if (c->own) dyn.removeCollisionObject(c->own.get());
-    if (gCompoundChildShapePairCallback == &childPairAllowed) gCompoundChildShapePairCallback = nullptr;
-    if (gCompoundCompoundChildShapePairCallback == &childPairAllowed) gCompoundCompoundChildShapePairCallback = nullptr;
+    if (gCompoundChildShapePairCallback == &childPairAllowed)
+      gCompoundChildShapePairCallback = nullptr;
+    if (gCompoundCompoundChildShapePairCallback == &childPairAllowed)
+      gCompoundCompoundChildShapePairCallback = nullptr;
   }
 
   PhysicsWorld& owner;
@@ -408,7 +432,7 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> pairs;  // touching after the last step, sorted by key
   std::vector<Pair> scratchPairs;
   std::vector<Event> deferred;  // exits owed by colliders that went away
-  btNodeStack stack;  // overlap queries
+  btNodeStack stack;            // overlap queries
 
   // Layers of a Bullet object: its collider's layer bit, or the union of a body's parts.
   uint32_t layersOf(const btCollisionObject* o) const {
@@ -441,10 +465,40 @@ struct PhysicsWorld::Impl {
     return layersCollide(layersOf(o0), layersOf(o1));
   }
 
-  // Drops a Bullet object's pairs so the filter decides again (layer or role changed).
+  // Sleeping bodies skip collision detection, so they would neither notice a support that
+  // went away nor rebuild contacts that a re-inserted object lost: wake the ones near `o`.
+  void wakeAround(const btCollisionObject* o) {
+    const btBroadphaseProxy* h = o->getBroadphaseHandle();
+    if (!h) return;
+    struct Wake : btDbvt::ICollide {
+      const btCollisionObject* self;
+      void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (obj == self) return;
+        if (BodySlot* b = bodySlotOf(obj); b && b->inWorld && !b->kinematic)
+          b->body->activate(true);
+      }
+    } wake;
+    wake.self = o;
+    const btVector3 pad(0.1f, 0.1f, 0.1f);
+    const btDbvtVolume vol = btDbvtVolume::FromMM(h->m_aabbMin - pad, h->m_aabbMax + pad);
+    for (auto& set : broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, vol, stack, wake);
+  }
+
+  // Makes the filter decide again about every pair of the object (its layer or a rule changed).
+  // Dropping its pairs is not enough: the broadphase only looks for new pairs of proxies that
+  // move, so a resting object would never get them back. A fresh proxy is matched at once.
   void refilter(btCollisionObject* o) {
-    if (auto* h = o->getBroadphaseHandle())
-      dyn.getPairCache()->removeOverlappingPairsContainingProxy(h, &dispatcher);
+    if (!o->getBroadphaseHandle()) return;
+    wakeAround(o);
+    if (auto* rb = btRigidBody::upcast(o)) {
+      dyn.removeRigidBody(rb);
+      dyn.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    } else {
+      dyn.removeCollisionObject(o);
+      dyn.addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
   }
 
   // [SECTION] Impl: building shapes, objects and bodies
@@ -459,6 +513,7 @@ struct PhysicsWorld::Impl {
 
   void removeOwn(ColliderSlot& s) {
     if (!s.own) return;
+    if (!s.trigger) wakeAround(s.own.get());
     dyn.removeCollisionObject(s.own.get());
     s.own.reset();
   }
@@ -499,18 +554,26 @@ struct PhysicsWorld::Impl {
     s.geo = geoOf(*s.collider, s.scale, s.offset, &s.field);
     const Geo& g = s.geo;
     switch (g.kind) {
-      case Collider::Kind::Box: s.shape = std::make_unique<btBoxShape>(bt(g.half)); break;
-      case Collider::Kind::Sphere: s.shape = std::make_unique<btSphereShape>(g.radius); break;
+      case Collider::Kind::Box:
+        s.shape = std::make_unique<btBoxShape>(bt(g.half));
+        break;
+      case Collider::Kind::Sphere:
+        s.shape = std::make_unique<btSphereShape>(g.radius);
+        break;
       case Collider::Kind::Capsule:
-        if (g.axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(g.radius, 2 * g.halfLength);
-        else if (g.axis == 2) s.shape = std::make_unique<btCapsuleShapeZ>(g.radius, 2 * g.halfLength);
-        else s.shape = std::make_unique<btCapsuleShape>(g.radius, 2 * g.halfLength);
+        if (g.axis == 0)
+          s.shape = std::make_unique<btCapsuleShapeX>(g.radius, 2 * g.halfLength);
+        else if (g.axis == 2)
+          s.shape = std::make_unique<btCapsuleShapeZ>(g.radius, 2 * g.halfLength);
+        else
+          s.shape = std::make_unique<btCapsuleShape>(g.radius, 2 * g.halfLength);
         break;
       case Collider::Kind::Terrain:
         if (g.field) {
           const HeightField& f = *g.field;
-          auto hf = std::make_unique<btHeightfieldTerrainShape>(f.samplesX(), f.samplesZ(), f.heights().data(),
-                                                                f.minHeight(), f.maxHeight(), 1, false);
+          auto hf = std::make_unique<btHeightfieldTerrainShape>(f.samplesX(), f.samplesZ(),
+                                                                f.heights().data(), f.minHeight(),
+                                                                f.maxHeight(), 1, false);
           hf->setLocalScaling(btVector3(g.fieldScale.x, g.fieldScale.y, g.fieldScale.z));
           s.shape = std::move(hf);
         } else {
@@ -527,7 +590,8 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionObject> o;
     if (s.trigger) {
       o = std::make_unique<btPairCachingGhostObject>();
-      o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+      o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                           btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
       o = std::make_unique<btCollisionObject>();
       o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -542,7 +606,9 @@ struct PhysicsWorld::Impl {
     s.awakeStatic = false;
     s.moved = false;
     s.own = std::move(o);
-    dyn.addCollisionObject(s.own.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    dyn.addCollisionObject(s.own.get(), btBroadphaseProxy::DefaultFilter,
+                           btBroadphaseProxy::AllFilter);
+    wakeAround(s.own.get());
   }
 
   // Static colliders and triggers; compound parts are built by their body's rebuild.
@@ -604,7 +670,8 @@ struct PhysicsWorld::Impl {
     b.detection = b.rb->collisionDetection;
     float minExtent = 0;
     for (ColliderSlot* s : b.children)
-      if (s) minExtent = minExtent == 0 ? s->geo.minExtent() : std::min(minExtent, s->geo.minExtent());
+      if (s)
+        minExtent = minExtent == 0 ? s->geo.minExtent() : std::min(minExtent, s->geo.minExtent());
     const bool ccd = b.detection == CollisionDetection::Continuous && minExtent > 0;
     b.body->setCcdMotionThreshold(ccd ? minExtent * 0.5f : 0.f);
     b.body->setCcdSweptSphereRadius(ccd ? minExtent * 0.4f : 0.f);
@@ -626,6 +693,7 @@ struct PhysicsWorld::Impl {
     b.partsMoved = false;
     Object& obj = b.rb->object();
     if (b.inWorld) {
+      wakeAround(b.body.get());
       dyn.removeRigidBody(b.body.get());
       b.inWorld = false;
     }
@@ -660,8 +728,10 @@ struct PhysicsWorld::Impl {
     // Inertia for 1 kg: each part's own inertia turned into the body frame, plus its offset.
     Vec3 inertia(0.f);
     // A lone unrotated part needs no compound: the centre of mass sits at its centre.
-    const bool direct = parts.size() == 1 && std::fabs(std::fabs(parts[0]->rel.q.w) - 1.f) < 1e-6f;
-    auto compound = direct ? nullptr : std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
+    const bool direct = !b.movingParts && parts.size() == 1 &&
+                        std::fabs(std::fabs(parts[0]->rel.q.w) - 1.f) < 1e-6f;
+    auto compound =
+        direct ? nullptr : std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
     for (ColliderSlot* s : parts) {
       const float m = std::max(s->geo.volume(), 1e-9f) / totalVolume;
       btVector3 li(0, 0, 0);
@@ -673,21 +743,25 @@ struct PhysicsWorld::Impl {
         for (int j = 0; j < 3; ++j) v += r[j][k] * r[j][k] * li[j];  // r[col][row]
         inertia[k] += v + m * (glm::dot(d, d) - d[k] * d[k]);
       }
-      if (compound) compound->addChildShape(btTransform(bt(s->rel.q), bt(s->rel.p - b.com)), s->shape.get());
+      if (compound)
+        compound->addChildShape(btTransform(bt(s->rel.q), bt(s->rel.p - b.com)), s->shape.get());
     }
     b.unitInertia = parts.empty() ? Vec3(0.1f) : glm::max(inertia, Vec3(1e-6f));
 
     btRigidBody& body = *b.body;
     btCollisionShape* shape = &b.empty;
-    if (compound) shape = compound.get();
-    else if (direct) shape = parts[0]->shape.get();
+    if (compound)
+      shape = compound.get();
+    else if (direct)
+      shape = parts[0]->shape.get();
     body.setCollisionShape(shape);
     b.compound = std::move(compound);
     b.retired.clear();
     b.scale = obj.transform().lossyScale();
 
     b.kinematic = b.rb->isKinematic;
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     applyMass(b);
@@ -707,9 +781,7 @@ struct PhysicsWorld::Impl {
     }
     dyn.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
-    // Triggers riding on this body filter by its role too.
-    for (auto& c : colliders)
-      if (c->body == &b && c->own) refilter(c->own.get());
+    if (!b.kinematic) body.activate(true);  // its contacts are gone until detection runs again
   }
 
   // Attachments, shapes and bodies brought up to date. Cheap when nothing changed; run before
@@ -721,8 +793,10 @@ struct PhysicsWorld::Impl {
       if (c->resolve) attach(*c);
     for (auto& c : colliders) {
       if (!c->build) continue;
-      if (c->child >= 0) c->body->build = true;
-      else buildCollider(*c);
+      if (c->child >= 0)
+        c->body->build = true;
+      else
+        buildCollider(*c);
     }
     for (auto& b : bodies)
       if (b->build) rebuildBody(*b);
@@ -808,14 +882,16 @@ struct PhysicsWorld::Impl {
       b.chain = ch;
     }
     if (b.partsMoved && !b.compound) {
-      rebuildBody(b);  // the lone part moved off the centre of mass
+      b.movingParts = true;
+      rebuildBody(b);
     } else if (b.partsMoved) {
       b.partsMoved = false;
       const Pose objPose = poseOf(obj);
       for (ColliderSlot* s : b.children) {
         if (!s) continue;
         updatePartPose(*s, objPose);
-        b.compound->updateChildTransform(s->child, btTransform(bt(s->rel.q), bt(s->rel.p - b.com)), false);
+        b.compound->updateChildTransform(s->child, btTransform(bt(s->rel.q), bt(s->rel.p - b.com)),
+                                         false);
       }
       b.compound->recalculateLocalAabb();
       body.activate(true);
@@ -842,8 +918,9 @@ struct PhysicsWorld::Impl {
       s.idleSteps = 0;
       if (!s.awakeStatic) {
         s.awakeStatic = true;
-        s.own->setCollisionFlags((s.own->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                                 btCollisionObject::CF_KINEMATIC_OBJECT);
+        s.own->setCollisionFlags(
+            (s.own->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+            btCollisionObject::CF_KINEMATIC_OBJECT);
         s.own->forceActivationState(DISABLE_DEACTIVATION);
       }
     }
@@ -854,10 +931,12 @@ struct PhysicsWorld::Impl {
     if (!s.awakeStatic || ++s.idleSteps < kStaticIdleSteps) return;
     s.awakeStatic = false;
     if (s.trigger) {
-      s.own->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+      s.own->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
-      s.own->setCollisionFlags((s.own->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
-                               btCollisionObject::CF_STATIC_OBJECT);
+      s.own->setCollisionFlags(
+          (s.own->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
+          btCollisionObject::CF_STATIC_OBJECT);
     }
     s.own->forceActivationState(ISLAND_SLEEPING);
   }
@@ -902,7 +981,9 @@ struct PhysicsWorld::Impl {
     return k;
   }
 
-  Vec3 preVelocityOf(const ColliderSlot* s) const { return s && s->body ? s->body->preVelocity : Vec3(0.f); }
+  Vec3 preVelocityOf(const ColliderSlot* s) const {
+    return s && s->body ? s->body->preVelocity : Vec3(0.f);
+  }
   Vec3 velocityOf(const Collider* c) const {
     if (!c || !c->slot_ || !c->slot_->body || !c->slot_->body->inWorld) return Vec3(0.f);
     return rw3(c->slot_->body->body->getLinearVelocity());
@@ -915,8 +996,12 @@ struct PhysicsWorld::Impl {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       const int points = m->getNumContacts();
       if (points == 0) continue;
+      // Only a compound's points can name different parts; elsewhere the first point says all.
+      const BodySlot* b0 = bodySlotOf(m->getBody0());
+      const BodySlot* b1 = bodySlotOf(m->getBody1());
+      const int scan = (b0 && b0->compound) || (b1 && b1->compound) ? points : 1;
       int last0 = -2, last1 = -2;
-      for (int p = 0; p < points; ++p) {
+      for (int p = 0; p < scan; ++p) {
         const btManifoldPoint& pt = m->getContactPoint(p);
         if (pt.m_index0 == last0 && pt.m_index1 == last1) continue;
         last0 = pt.m_index0;
@@ -930,7 +1015,8 @@ struct PhysicsWorld::Impl {
       }
     }
     std::sort(out.begin(), out.end(), [](const Pair& l, const Pair& r) { return l.key < r.key; });
-    out.erase(std::unique(out.begin(), out.end(), [](const Pair& l, const Pair& r) { return l.key == r.key; }),
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const Pair& l, const Pair& r) { return l.key == r.key; }),
               out.end());
   }
 
@@ -947,7 +1033,8 @@ struct PhysicsWorld::Impl {
         if (!x || !y || x == y) continue;
         HandleId a, b;
         const PairKey k = keyOf(*x, *y, a, b);
-        auto it = std::find_if(events.begin() + first, events.end(), [&](const Event& e) { return e.key == k; });
+        auto it = std::find_if(events.begin() + first, events.end(),
+                               [&](const Event& e) { return e.key == k; });
         if (it == events.end()) continue;
         const bool xIsA = x->handle == a;
         const Vec3 nOnB = rw3(pt.m_normalWorldOnB);  // from body1 towards body0
@@ -967,7 +1054,8 @@ struct PhysicsWorld::Impl {
   }
 
   static bool receives(const Component& c) {
-    return !c.destroyed() && c.enabled() && !c.object().destroying() && c.object().activeInHierarchy();
+    return !c.destroyed() && c.enabled() && !c.object().destroying() &&
+           c.object().activeInHierarchy();
   }
 
   // Calls fn(component) on every enabled component of the collider's object and of its body's
@@ -975,7 +1063,8 @@ struct PhysicsWorld::Impl {
   template <class F>
   void deliver(Collider& self, F&& fn) {
     Object* targets[2] = {&self.object(), nullptr};
-    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != targets[0]) targets[1] = &rb->object();
+    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != targets[0])
+      targets[1] = &rb->object();
     for (Object* t : targets) {
       if (!t) continue;
       Weak<Object> wt = t;
@@ -992,13 +1081,16 @@ struct PhysicsWorld::Impl {
     return dynamic_cast<Collider*>(static_cast<Component*>(HandleTable::get(id)));
   }
 
-  void reportSide(Collider& self, Collider& other, bool enter, bool trigger, const Event& e, bool selfIsA) {
+  void reportSide(Collider& self, Collider& other, bool enter, bool trigger, const Event& e,
+                  bool selfIsA) {
     if (trigger) {
       Weak<Collider> wo = &other;
       deliver(self, [&](Component& c) {
         if (!wo) return;
-        if (enter) c.onTriggerEnter(other);
-        else c.onTriggerExit(other);
+        if (enter)
+          c.onTriggerEnter(other);
+        else
+          c.onTriggerExit(other);
       });
       return;
     }
@@ -1018,14 +1110,17 @@ struct PhysicsWorld::Impl {
         std::swap(cp.thisCollider, cp.otherCollider);
       }
     deliver(self, [&](Component& c) {
-      if (enter) c.onCollisionEnter(col);
-      else c.onCollisionExit(col);
+      if (enter)
+        c.onCollisionEnter(col);
+      else
+        c.onCollisionExit(col);
     });
   }
 
   // Marks the pair entered; false when it is gone already.
   bool markEntered(const PairKey& k) {
-    auto it = std::lower_bound(pairs.begin(), pairs.end(), k, [](const Pair& p, const PairKey& x) { return p.key < x; });
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), k,
+                               [](const Pair& p, const PairKey& x) { return p.key < x; });
     if (it == pairs.end() || !(it->key == k)) return false;
     it->entered = true;
     return true;
@@ -1040,10 +1135,18 @@ struct PhysicsWorld::Impl {
     std::vector<Event> enters;
     while (i < pairs.size() || j < scratchPairs.size()) {
       if (j == scratchPairs.size() || (i < pairs.size() && pairs[i].key < scratchPairs[j].key)) {
-        if (pairs[i].entered) events.push_back({Event::Exit, pairs[i].key, pairs[i].a, pairs[i].b, {}, {}, {}, {}});
+        if (pairs[i].entered)
+          events.push_back({Event::Exit, pairs[i].key, pairs[i].a, pairs[i].b, {}, {}, {}, {}});
         ++i;
       } else if (i == pairs.size() || scratchPairs[j].key < pairs[i].key) {
-        enters.push_back({Event::Enter, scratchPairs[j].key, scratchPairs[j].a, scratchPairs[j].b, {}, {}, {}, {}});
+        enters.push_back({Event::Enter,
+                          scratchPairs[j].key,
+                          scratchPairs[j].a,
+                          scratchPairs[j].b,
+                          {},
+                          {},
+                          {},
+                          {}});
         ++j;
       } else {
         scratchPairs[j].entered = pairs[i].entered;
@@ -1061,16 +1164,20 @@ struct PhysicsWorld::Impl {
       Collider* b = liveCollider(e.b);
       if (!a || !b) continue;
       switch (e.kind) {
-        case Event::ExitOnlyToA: reportSide(*a, *b, false, e.key.trigger, e, true); break;
+        case Event::ExitOnlyToA:
+          reportSide(*a, *b, false, e.key.trigger, e, true);
+          break;
         case Event::Exit:
           reportSide(*a, *b, false, e.key.trigger, e, true);
-          if (liveCollider(e.a) && liveCollider(e.b)) reportSide(*b, *a, false, e.key.trigger, e, false);
+          if (liveCollider(e.a) && liveCollider(e.b))
+            reportSide(*b, *a, false, e.key.trigger, e, false);
           break;
         case Event::Enter:
           // A hook earlier in this list may have removed either collider.
           if (!markEntered(e.key)) break;
           reportSide(*a, *b, true, e.key.trigger, e, true);
-          if (liveCollider(e.a) && liveCollider(e.b)) reportSide(*b, *a, true, e.key.trigger, e, false);
+          if (liveCollider(e.a) && liveCollider(e.b))
+            reportSide(*b, *a, true, e.key.trigger, e, false);
           break;
       }
     }
@@ -1102,8 +1209,10 @@ struct PhysicsWorld::Impl {
     for (auto& b : bodies)
       if (b->inWorld) syncBodyPose(*b);
     for (auto& c : colliders) {
-      if (c->moved) pushPose(*c);
-      else if (c->own) settleStatic(*c);
+      if (c->moved)
+        pushPose(*c);
+      else if (c->own)
+        settleStatic(*c);
     }
     for (auto& b : bodies) {
       b->preVelocity = b->inWorld ? rw3(b->body->getLinearVelocity()) : Vec3(0.f);
@@ -1117,7 +1226,8 @@ struct PhysicsWorld::Impl {
 
 // [SECTION] PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, world)) {}
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), impl_(std::make_unique<Impl>(*this, world)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -1198,7 +1308,8 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   b->rb = &rb;
   b->handle = rb.handleId();
   b->index = impl_->bodies.size();
-  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, &b->empty, btVector3(0.1f, 0.1f, 0.1f));
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, &b->empty,
+                                                btVector3(0.1f, 0.1f, 0.1f));
   info.m_linearSleepingThreshold = 0.1f;
   info.m_angularSleepingThreshold = 0.1f;
   b->body = std::make_unique<btRigidBody>(info);
@@ -1227,7 +1338,10 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     c->resolve = true;
     c->build = true;
   }
-  if (b->inWorld) im.dyn.removeRigidBody(b->body.get());
+  if (b->inWorld) {
+    im.wakeAround(b->body.get());
+    im.dyn.removeRigidBody(b->body.get());
+  }
   rb.slot_ = nullptr;
   const size_t i = b->index;
   auto& v = im.bodies;
@@ -1258,7 +1372,9 @@ struct QueryFilter {
   }
 };
 
-int partOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+int partOf(const btCollisionWorld::LocalShapeInfo* info) {
+  return info ? info->m_triangleIndex : -1;
+}
 
 RaycastHit makeHit(const ColliderSlot& s, Vec3 point, Vec3 normal, float distance) {
   RaycastHit h;
@@ -1284,8 +1400,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     slot = s;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normalInWorldSpace
+                 ? r.m_hitNormalLocal
+                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return r.m_hitFraction;
   }
 };
@@ -1305,7 +1422,8 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     ColliderSlot* s = colliderAt(r.m_collisionObject, partOf(r.m_localShapeInfo));
     if (!filter.accept(s)) return m_closestHitFraction;
     const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                           : r.m_collisionObject->getWorldTransform().getBasis() *
+                                                 r.m_hitNormalLocal;
     m_collisionObject = r.m_collisionObject;
     for (Hit& h : hits)
       if (h.slot == s) {
@@ -1324,7 +1442,8 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     return filter.objectMayPass(static_cast<const btCollisionObject*>(p->m_clientObject));
   }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
     const btCollisionObject* o = r.m_hitCollisionObject;
     ColliderSlot* s = colliderAt(o, partOf(r.m_localShapeInfo));
     // Overlaps at the start (fraction 0) are not hits.
@@ -1333,7 +1452,8 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     slot = s;
     point = r.m_hitPointLocal;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return r.m_hitFraction;
   }
 };
@@ -1353,8 +1473,8 @@ Vec3 facing(Vec3 n, Vec3 dir) {
 
 }  // namespace
 
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
-                           bool hitTriggers) {
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask, bool hitTriggers) {
   Vec3 dir;
   float len;
   if (!rayEnds(direction, maxDistance, dir, len)) return false;
@@ -1369,20 +1489,22 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   return true;
 }
 
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                           bool hitTriggers) {
   RaycastHit h;
   return raycast(origin, direction, h, maxDistance, layerMask, hitTriggers);
 }
 
-bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask, bool hitTriggers) {
+bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask,
+                            bool hitTriggers) {
   const Vec3 d = to - from;
   const float len = glm::length(d);
   if (!(len > 1e-9f)) return false;
   return raycast(from, d, hit, len, layerMask, hitTriggers);
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                                 bool hitTriggers) {
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 uint32_t layerMask, bool hitTriggers) {
   std::vector<RaycastHit> out;
   Vec3 dir;
   float len;
@@ -1391,14 +1513,17 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
   AllRay cb;
   cb.filter = {layerMask, hitTriggers};
   impl_->dyn.rayTest(bt(origin), bt(origin + dir * len), cb);
-  std::sort(cb.hits.begin(), cb.hits.end(), [](const AllRay::Hit& a, const AllRay::Hit& b) { return a.fraction < b.fraction; });
+  std::sort(cb.hits.begin(), cb.hits.end(),
+            [](const AllRay::Hit& a, const AllRay::Hit& b) { return a.fraction < b.fraction; });
   out.reserve(cb.hits.size());
-  for (auto& h : cb.hits) out.push_back(makeHit(*h.slot, origin + dir * (len * h.fraction), facing(rw3(h.normal), dir), len * h.fraction));
+  for (auto& h : cb.hits)
+    out.push_back(makeHit(*h.slot, origin + dir * (len * h.fraction), facing(rw3(h.normal), dir),
+                          len * h.fraction));
   return out;
 }
 
-bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
-                              uint32_t layerMask, bool hitTriggers) {
+bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                              float maxDistance, uint32_t layerMask, bool hitTriggers) {
   Vec3 dir;
   float len;
   if (!rayEnds(direction, maxDistance, dir, len) || !(radius > 0)) return false;
@@ -1415,14 +1540,15 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
   return true;
 }
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, uint32_t layerMask, bool includeTriggers) {
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, uint32_t layerMask,
+                                                   bool includeTriggers) {
   std::vector<Collider*> out;
   overlapSphere(center, radius, out, layerMask, includeTriggers);
   return out;
 }
 
-size_t PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
-                                   bool includeTriggers) {
+size_t PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
+                                   uint32_t layerMask, bool includeTriggers) {
   out.clear();
   if (!(radius >= 0)) return 0;
   Impl& im = *impl_;
@@ -1457,7 +1583,8 @@ size_t PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collid
   collect.out = &out;
   const btDbvtVolume volume = btDbvtVolume::FromCR(bt(center), radius);
   for (int set = 0; set < 2; ++set)
-    im.broadphase.m_sets[set].collideTVNoStackAlloc(im.broadphase.m_sets[set].m_root, volume, im.stack, collect);
+    im.broadphase.m_sets[set].collideTVNoStackAlloc(im.broadphase.m_sets[set].m_root, volume,
+                                                    im.stack, collect);
   return out.size();
 }
 
@@ -1485,7 +1612,8 @@ Rigidbody* Collider::attachedRigidbody() const {
   }
   for (const Object* o = &object(); o; o = o->parent())
     for (auto& c : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !rb->destroyed() && rb->enabled()) return rb;
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !rb->destroyed() && rb->enabled())
+        return rb;
   return nullptr;
 }
 
@@ -1510,12 +1638,20 @@ Bounds Collider::bounds() const {
   const Pose p = colliderPose(object(), offset);
   Vec3 ext(0.f);
   switch (g.kind) {
-    case Kind::Box: ext = g.half; break;
-    case Kind::Sphere: ext = Vec3(g.radius); break;
-    case Kind::Capsule: ext = Vec3(g.radius); ext[g.axis] += g.halfLength; break;
+    case Kind::Box:
+      ext = g.half;
+      break;
+    case Kind::Sphere:
+      ext = Vec3(g.radius);
+      break;
+    case Kind::Capsule:
+      ext = Vec3(g.radius);
+      ext[g.axis] += g.halfLength;
+      break;
     case Kind::Terrain:
       if (g.field)
-        ext = Vec3(g.cornerOffset.x, (g.field->maxHeight() - g.field->minHeight()) * 0.5f * g.fieldScale.y,
+        ext = Vec3(g.cornerOffset.x,
+                   (g.field->maxHeight() - g.field->minHeight()) * 0.5f * g.fieldScale.y,
                    g.cornerOffset.z);
       break;
   }
@@ -1596,7 +1732,8 @@ void Rigidbody::setAngularVelocity(Vec3 degreesPerSecond) {
 
 Vec3 Rigidbody::pointVelocity(Vec3 worldPoint) const {
   btRigidBody* b = live(slot_);
-  return b ? rw3(b->getVelocityInLocalPoint(bt(worldPoint) - b->getCenterOfMassPosition())) : Vec3(0.f);
+  return b ? rw3(b->getVelocityInLocalPoint(bt(worldPoint) - b->getCenterOfMassPosition()))
+           : Vec3(0.f);
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
@@ -1609,23 +1746,39 @@ void Rigidbody::addForce(Vec3 f, ForceMode mode) {
   if (!b) return;
   const float m = b->getInvMass() > 0 ? 1.f / b->getInvMass() : 0.f;
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(bt(f)); break;
-    case ForceMode::Acceleration: b->applyCentralForce(bt(f * m)); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(bt(f)); break;
-    case ForceMode::VelocityChange: b->applyCentralImpulse(bt(f * m)); break;
+    case ForceMode::Force:
+      b->applyCentralForce(bt(f));
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(bt(f * m));
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(bt(f));
+      break;
+    case ForceMode::VelocityChange:
+      b->applyCentralImpulse(bt(f * m));
+      break;
   }
   b->activate(true);
 }
 
-void Rigidbody::addRelativeForce(Vec3 f, ForceMode mode) { addForce(transform().rotation() * f, mode); }
+void Rigidbody::addRelativeForce(Vec3 f, ForceMode mode) {
+  addForce(transform().rotation() * f, mode);
+}
 
 void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
   btRigidBody* b = liveDynamic(slot_);
   if (!b) return;
   switch (mode) {
-    case ForceMode::Force: b->applyTorque(bt(t)); break;
-    case ForceMode::Acceleration: b->applyTorque(bt(worldInertiaTimes(*b, t * kDegToRad))); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(bt(t)); break;
+    case ForceMode::Force:
+      b->applyTorque(bt(t));
+      break;
+    case ForceMode::Acceleration:
+      b->applyTorque(bt(worldInertiaTimes(*b, t * kDegToRad)));
+      break;
+    case ForceMode::Impulse:
+      b->applyTorqueImpulse(bt(t));
+      break;
     case ForceMode::VelocityChange:
       b->setAngularVelocity(b->getAngularVelocity() + bt(t * kDegToRad) * b->getAngularFactor());
       break;
@@ -1633,7 +1786,9 @@ void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
   b->activate(true);
 }
 
-void Rigidbody::addRelativeTorque(Vec3 t, ForceMode mode) { addTorque(transform().rotation() * t, mode); }
+void Rigidbody::addRelativeTorque(Vec3 t, ForceMode mode) {
+  addTorque(transform().rotation() * t, mode);
+}
 
 void Rigidbody::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
   btRigidBody* b = liveDynamic(slot_);
@@ -1641,15 +1796,24 @@ void Rigidbody::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
   const btVector3 rel = bt(p) - b->getCenterOfMassPosition();
   const float m = b->getInvMass() > 0 ? 1.f / b->getInvMass() : 0.f;
   switch (mode) {
-    case ForceMode::Force: b->applyForce(bt(f), rel); break;
-    case ForceMode::Acceleration: b->applyForce(bt(f * m), rel); break;
-    case ForceMode::Impulse: b->applyImpulse(bt(f), rel); break;
-    case ForceMode::VelocityChange: b->applyImpulse(bt(f * m), rel); break;
+    case ForceMode::Force:
+      b->applyForce(bt(f), rel);
+      break;
+    case ForceMode::Acceleration:
+      b->applyForce(bt(f * m), rel);
+      break;
+    case ForceMode::Impulse:
+      b->applyImpulse(bt(f), rel);
+      break;
+    case ForceMode::VelocityChange:
+      b->applyImpulse(bt(f * m), rel);
+      break;
   }
   b->activate(true);
 }
 
-void Rigidbody::addExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::addExplosionForce(float force, Vec3 position, float radius, float upwardsModifier,
+                                  ForceMode mode) {
   btRigidBody* b = liveDynamic(slot_);
   if (!b) return;
   const Vec3 com = rw3(b->getCenterOfMassPosition());
@@ -1721,11 +1885,13 @@ namespace {
         FieldCodec<Vec3>::read(value, g, ctx);
         pw.setGravity(g);
       } else if (key == "ignoreLayerCollision") {
-        if (!value.is_array()) ctx.fail("\"ignoreLayerCollision\": expected a list of [layer, layer] pairs");
+        if (!value.is_array())
+          ctx.fail("\"ignoreLayerCollision\": expected a list of [layer, layer] pairs");
         for (const Json& p : value) {
           if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string())
             ctx.fail("\"ignoreLayerCollision\": each entry is [\"layerA\", \"layerB\"]");
-          const int a = Layers::index(p[0].get<std::string>()), b = Layers::index(p[1].get<std::string>());
+          const int a = Layers::index(p[0].get<std::string>()),
+                    b = Layers::index(p[1].get<std::string>());
           if (a < 0) ctx.fail("unknown layer \"" + p[0].get<std::string>() + "\"");
           if (b < 0) ctx.fail("unknown layer \"" + p[1].get<std::string>() + "\"");
           pw.ignoreLayerCollision(a, b, true);

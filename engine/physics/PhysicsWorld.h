@@ -59,17 +59,19 @@ class PhysicsWorld : public System {
   // [SECTION] Queries. direction need not be unit length (a zero one hits nothing).
   bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                uint32_t layerMask = Layers::kAll, bool hitTriggers = false);
-  bool raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity, uint32_t layerMask = Layers::kAll,
-               bool hitTriggers = false);
+  bool raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+               uint32_t layerMask = Layers::kAll, bool hitTriggers = false);
   // The segment from -> to.
-  bool linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask = Layers::kAll, bool hitTriggers = false);
+  bool linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask = Layers::kAll,
+                bool hitTriggers = false);
   // Every collider the ray crosses, nearest first, one hit per collider.
   std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                      uint32_t layerMask = Layers::kAll, bool hitTriggers = false);
   // A sphere of `radius` swept from origin along direction; colliders the sphere already
   // overlaps at the start are not reported.
-  bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
-                  uint32_t layerMask = Layers::kAll, bool hitTriggers = false);
+  bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                  float maxDistance = kInfinity, uint32_t layerMask = Layers::kAll,
+                  bool hitTriggers = false);
   // Colliders touching or inside the sphere, one entry per collider (the parts of a compound
   // body count separately), in no particular order. Terrain counts when the sphere reaches
   // below the surface under its centre.
@@ -77,8 +79,8 @@ class PhysicsWorld : public System {
                                        bool includeTriggers = true);
   // The same into a caller's vector (cleared first), so repeated queries allocate nothing.
   // Returns the count.
-  size_t overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, uint32_t layerMask = Layers::kAll,
-                       bool includeTriggers = true);
+  size_t overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
+                       uint32_t layerMask = Layers::kAll, bool includeTriggers = true);
 
   // [SECTION] Counters, for tools and benchmarks.
   int bodyCount() const;
@@ -102,8 +104,9 @@ class PhysicsWorld : public System {
 // Free helpers on the current World's physics (World::current()), for game code.
 namespace physics {
 PhysicsWorld& world();
-inline bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = PhysicsWorld::kInfinity,
-                    uint32_t layerMask = Layers::kAll, bool hitTriggers = false) {
+inline bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
+                    float maxDistance = PhysicsWorld::kInfinity, uint32_t layerMask = Layers::kAll,
+                    bool hitTriggers = false) {
   return world().raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
 }
 inline bool raycast(Vec3 origin, Vec3 direction, float maxDistance = PhysicsWorld::kInfinity,
@@ -114,16 +117,19 @@ inline bool linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask = L
                      bool hitTriggers = false) {
   return world().linecast(from, to, hit, layerMask, hitTriggers);
 }
-inline std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = PhysicsWorld::kInfinity,
-                                          uint32_t layerMask = Layers::kAll, bool hitTriggers = false) {
+inline std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction,
+                                          float maxDistance = PhysicsWorld::kInfinity,
+                                          uint32_t layerMask = Layers::kAll,
+                                          bool hitTriggers = false) {
   return world().raycastAll(origin, direction, maxDistance, layerMask, hitTriggers);
 }
 inline bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
-                       float maxDistance = PhysicsWorld::kInfinity, uint32_t layerMask = Layers::kAll,
-                       bool hitTriggers = false) {
+                       float maxDistance = PhysicsWorld::kInfinity,
+                       uint32_t layerMask = Layers::kAll, bool hitTriggers = false) {
   return world().sphereCast(origin, radius, direction, hit, maxDistance, layerMask, hitTriggers);
 }
-inline std::vector<Collider*> overlapSphere(Vec3 center, float radius, uint32_t layerMask = Layers::kAll,
+inline std::vector<Collider*> overlapSphere(Vec3 center, float radius,
+                                            uint32_t layerMask = Layers::kAll,
                                             bool includeTriggers = true) {
   return world().overlapSphere(center, radius, layerMask, includeTriggers);
 }

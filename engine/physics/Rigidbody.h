@@ -58,9 +58,9 @@ enum class CollisionDetection { Discrete = 0, Continuous = 1 };
 class Rigidbody : public Component {
   RW_COMPONENT(Rigidbody)
  public:
-  float mass = 1;            // kg, at least 1e-4
-  float drag = 0;            // 1/s, see above
-  float angularDrag = 0.05f; // 1/s
+  float mass = 1;             // kg, at least 1e-4
+  float drag = 0;             // 1/s, see above
+  float angularDrag = 0.05f;  // 1/s
   bool useGravity = true;
   bool isKinematic = false;
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
@@ -79,9 +79,9 @@ class Rigidbody : public Component {
   }
 
   // [SECTION] State (world frame)
-  Vec3 velocity() const;                // m/s
+  Vec3 velocity() const;  // m/s
   void setVelocity(Vec3 v);
-  Vec3 angularVelocity() const;         // deg/s
+  Vec3 angularVelocity() const;  // deg/s
   void setAngularVelocity(Vec3 degreesPerSecond);
   // Velocity of the body's material at a world point, m/s.
   Vec3 pointVelocity(Vec3 worldPoint) const;

@@ -23,7 +23,8 @@ uint32_t hash32(uint32_t x) {
 }
 
 float lattice(int32_t ix, int32_t iz, uint32_t seed) {
-  uint32_t h = hash32(static_cast<uint32_t>(ix) * 0x9e3779b1u ^ hash32(static_cast<uint32_t>(iz) + seed));
+  uint32_t h =
+      hash32(static_cast<uint32_t>(ix) * 0x9e3779b1u ^ hash32(static_cast<uint32_t>(iz) + seed));
   return static_cast<float>(h & 0xffffffu) / static_cast<float>(0xffffff) * 2.f - 1.f;
 }
 
@@ -42,8 +43,8 @@ float valueNoise(float x, float z, uint32_t seed) {
 
 void checkGrid(int sx, int sz, float cell) {
   if (sx < 2 || sz < 2 || sx > HeightField::kMaxSamples || sz > HeightField::kMaxSamples)
-    throw std::invalid_argument("height field needs 2.." + std::to_string(HeightField::kMaxSamples) +
-                                " samples per side");
+    throw std::invalid_argument("height field needs 2.." +
+                                std::to_string(HeightField::kMaxSamples) + " samples per side");
   if (!(cell > 0) || !std::isfinite(cell))
     throw std::invalid_argument("height field cell size must be positive");
 }
@@ -110,7 +111,8 @@ HeightField HeightField::generate(int samplesX, int samplesZ, float cellSize, co
 HeightField HeightField::fromContent(const ContentDoc& doc, const nlohmann::json& root) {
   if (!root.is_object()) contentFail(doc, lineOf(root), "expected a height field object");
   forEachMember(root, [&](const std::string& key, const nlohmann::json&) {
-    if (key != "samplesX" && key != "samplesZ" && key != "cellSize" && key != "heights" && key != "generate")
+    if (key != "samplesX" && key != "samplesZ" && key != "cellSize" && key != "heights" &&
+        key != "generate")
       contentFail(doc, lineOf(root, key), "unknown key \"" + key + "\"");
   });
   const int sx = asInt(doc, root, "samplesX");
@@ -132,26 +134,29 @@ HeightField HeightField::fromContent(const ContentDoc& doc, const nlohmann::json
     const size_t want = static_cast<size_t>(sx) * static_cast<size_t>(sz);
     if (heights->size() != want)
       contentFail(doc, line,
-                  "\"heights\": expected " + std::to_string(want) + " numbers (samplesX * samplesZ), got " +
-                      std::to_string(heights->size()));
+                  "\"heights\": expected " + std::to_string(want) +
+                      " numbers (samplesX * samplesZ), got " + std::to_string(heights->size()));
     std::vector<float> h;
     h.reserve(want);
     for (size_t i = 0; i < heights->size(); ++i) {
       const auto& v = (*heights)[i];
       if (!v.is_number() || !std::isfinite(v.get<double>()))
-        contentFail(doc, line, "\"heights\"[" + std::to_string(i) + "]: expected a number, got " +
-                                   std::string(typeName(v)));
+        contentFail(doc, line,
+                    "\"heights\"[" + std::to_string(i) + "]: expected a number, got " +
+                        std::string(typeName(v)));
       h.push_back(v.get<float>());
     }
     return HeightField(sx, sz, cell, std::move(h));
   }
 
-  if (!gen->is_object()) contentFail(doc, lineOf(root, "generate"), "\"generate\": expected an object");
+  if (!gen->is_object())
+    contentFail(doc, lineOf(root, "generate"), "\"generate\": expected an object");
   Generator g;
   forEachMember(*gen, [&](const std::string& key, const nlohmann::json&) {
-    static const char* known[] = {"seed", "base", "amplitude", "wavelength", "octaves", "persistence", "lacunarity",
-                                  "flats"};
-    if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known))
+    static const char* known[] = {"seed",    "base",        "amplitude",  "wavelength",
+                                  "octaves", "persistence", "lacunarity", "flats"};
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
+        std::end(known))
       contentFail(doc, lineOf(*gen, key), "unknown key \"" + key + "\"");
   });
   if (member(*gen, "seed")) g.seed = static_cast<uint32_t>(asInt(doc, *gen, "seed"));
@@ -159,14 +164,17 @@ HeightField HeightField::fromContent(const ContentDoc& doc, const nlohmann::json
   g.amplitude = optFloat(doc, *gen, "amplitude", g.amplitude);
   g.wavelength = optFloat(doc, *gen, "wavelength", g.wavelength);
   if (member(*gen, "octaves")) g.octaves = asInt(doc, *gen, "octaves");
-  if (g.octaves < 1 || g.octaves > 12) contentFail(doc, lineOf(*gen, "octaves"), "\"octaves\": expected 1..12");
-  if (!(g.wavelength > 0)) contentFail(doc, lineOf(*gen, "wavelength"), "\"wavelength\": expected a positive number");
+  if (g.octaves < 1 || g.octaves > 12)
+    contentFail(doc, lineOf(*gen, "octaves"), "\"octaves\": expected 1..12");
+  if (!(g.wavelength > 0))
+    contentFail(doc, lineOf(*gen, "wavelength"), "\"wavelength\": expected a positive number");
   g.persistence = optFloat(doc, *gen, "persistence", g.persistence);
   g.lacunarity = optFloat(doc, *gen, "lacunarity", g.lacunarity);
   if (const nlohmann::json* flats = member(*gen, "flats")) {
     if (!flats->is_array()) contentFail(doc, lineOf(*gen, "flats"), "\"flats\": expected a list");
     for (const auto& f : *flats) {
-      if (!f.is_object()) contentFail(doc, lineOf(*gen, "flats"), "\"flats\": each entry must be an object");
+      if (!f.is_object())
+        contentFail(doc, lineOf(*gen, "flats"), "\"flats\": each entry must be an object");
       forEachMember(f, [&](const std::string& key, const nlohmann::json&) {
         if (key != "x" && key != "z" && key != "radius" && key != "falloff" && key != "height")
           contentFail(doc, lineOf(f, key), "unknown key \"" + key + "\"");

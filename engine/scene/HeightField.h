@@ -11,7 +11,8 @@
 //   { "samplesX": 129, "samplesZ": 129, "cellSize": 8,
 //     "generate": { "seed": 7, "base": 0, "amplitude": 30, "wavelength": 250,
 //                   "octaves": 4, "persistence": 0.5, "lacunarity": 2,
-//                   "flats": [ { "x": 512, "z": 512, "radius": 40, "falloff": 60, "height": 5 } ] } }
+//                   "flats": [ { "x": 512, "z": 512, "radius": 40, "falloff": 60, "height": 5 } ] }
+//                   }
 // "heights" and "generate" may not both appear. Generated terrain is base + amplitude * a sum of
 // value-noise octaves in [-1, 1]; each flat is a disc (local x, z, metres) pressed to `height`,
 // blending back to the noise over `falloff` metres, for landing pads and bases.
@@ -29,16 +30,16 @@ namespace rw {
 class HeightField {
  public:
   struct Flat {
-    float x = 0, z = 0;   // local metres
-    float radius = 10;    // fully flat inside
-    float falloff = 20;   // blend width outside the radius
-    float height = 0;     // metres
+    float x = 0, z = 0;  // local metres
+    float radius = 10;   // fully flat inside
+    float falloff = 20;  // blend width outside the radius
+    float height = 0;    // metres
   };
   struct Generator {
     uint32_t seed = 1;
-    float base = 0;         // metres
-    float amplitude = 20;   // metres; the noise sum stays within base +- amplitude
-    float wavelength = 200; // metres of the first octave
+    float base = 0;          // metres
+    float amplitude = 20;    // metres; the noise sum stays within base +- amplitude
+    float wavelength = 200;  // metres of the first octave
     int octaves = 4;
     float persistence = 0.5f;  // amplitude factor per octave
     float lacunarity = 2;      // frequency factor per octave
