@@ -103,7 +103,7 @@ TEST_F(Sim, ExitStatusForBadInput) {
       {"--handoff SelectedLevel=abc", 2},
       {"--pref x=1.2.3", 2},
       {"--dump Unknown.field", 2},
-      {"--dump DemoSpinner.NoSuchField --seconds 0", 2},
+      {"--scene demo --dump DemoSpinner.NoSuchField --seconds 0", 2},
       {"--script " + (profile / "bad.script").string(), 2},
       {"--script " + (profile / "missing.script").string(), 2},
   };
@@ -111,7 +111,7 @@ TEST_F(Sim, ExitStatusForBadInput) {
 }
 
 TEST_F(Sim, WatchPrintsChangesAndSummaryIsJson) {
-  SimRun r = runSim(prof() + " --seconds 2 --watch DemoBeacon.Blinks --json");
+  SimRun r = runSim(prof() + " --scene demo --seconds 2 --watch DemoBeacon.Blinks --json");
   ASSERT_EQ(r.status, 0);
   auto l = lines(r.out);
   // Initial value, then one line per blink every 0.5 s from the first frame's start, then the
@@ -120,7 +120,7 @@ TEST_F(Sim, WatchPrintsChangesAndSummaryIsJson) {
   EXPECT_EQ(l[0], R"({"t": 0, "expr": "DemoBeacon.Blinks", "value": 0})");
   EXPECT_EQ(l[1], R"({"t": 0.516667, "expr": "DemoBeacon.Blinks", "value": 1})");
   std::regex summary(
-      R"(\{"result": "none", "scene": 0, "level": 0, "game_seconds": 2, "frames": 120, "wall_seconds": [0-9.e-]+, "sim_speed": [0-9.e+]+\})");
+      R"(\{"result": "none", "scene": 4, "level": 0, "game_seconds": 2, "frames": 120, "wall_seconds": [0-9.e-]+, "sim_speed": [0-9.e+]+\})");
   EXPECT_TRUE(std::regex_match(l.back(), summary)) << l.back();
 }
 
@@ -136,7 +136,7 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
                                          "2 dump DemoSpinner.Angle\n"
                                          "2 dump handoff:SelectedLevel\n"
                                          "2 dump DemoBeacon.Light.active\n";
-  std::string args = prof() + " --script " + (profile / "s.script").string() +
+  std::string args = prof() + " --scene demo --script " + (profile / "s.script").string() +
                      " --seed 5 --dump tag:supplies.position";
   SimRun a = runSim(args);
   ASSERT_EQ(a.status, 0) << a.out;
@@ -149,7 +149,7 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
   EXPECT_EQ(l[3].rfind(R"({"t": 2, "expr": "DemoBeacon.Light.active", "value": )", 0), 0u) << l[3];
   SimRun b = runSim(args);
   EXPECT_EQ(a.out, b.out) << "same seed, same script, same output";
-  SimRun c = runSim(prof() + " --script " + (profile / "s.script").string() +
+  SimRun c = runSim(prof() + " --scene demo --script " + (profile / "s.script").string() +
                     " --seed 6 --dump tag:supplies.position");
   EXPECT_NE(lines(c.out).back(), l.back()) << "crates fall where the seed says";
 }
@@ -159,8 +159,8 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
 namespace {
 
 TEST_F(Sim, ScriptInputReachesTheGameAndItsWidgets) {
-  SimRun r =
-      runSim(prof() + " --seconds 2 --script " RW_SOURCE_DIR "/tests/fixtures/demo_input.script");
+  SimRun r = runSim(prof() + " --scene demo --seconds 2 --script " RW_SOURCE_DIR
+                             "/tests/fixtures/demo_input.script");
   ASSERT_EQ(r.status, 0);
   const std::vector<std::string> expected = {
       R"({"t": 0.5, "expr": "DemoPilot.Throttle", "value": 1})",

@@ -1,0 +1,25 @@
+#include "game/audio/HeliSoundMainMenuToggle.h"
+
+#include "engine/audio/AudioSource.h"
+#include "game/audio/SoundManager.h"
+
+void HeliSoundMainMenuToggle::applySoundSetting() {
+  if (auto* s = getComponent<rw::AudioSource>()) s->setEnabled(!SoundManager::muted());
+}
+
+void HeliSoundMainMenuToggle::onStart() {
+  applySoundSetting();
+  isDone = true;
+}
+
+void HeliSoundMainMenuToggle::onLateUpdate() {
+  const bool shown = (mainbar && mainbar->activeInHierarchy()) ||
+                     (HeliShopBar && HeliShopBar->activeInHierarchy());
+  if (!shown && !isDone) {
+    isDone = true;
+    if (auto* s = getComponent<rw::AudioSource>()) s->setEnabled(false);
+  } else if (shown && isDone) {
+    isDone = false;
+    applySoundSetting();
+  }
+}

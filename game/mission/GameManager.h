@@ -1,0 +1,183 @@
+#pragma once
+// The single controller of a mission scene. It keeps the chosen level and helicopter, owns the
+// mission state, turns the request flags raised by buttons and other components into state
+// changes once a frame, keeps the HUD current, and dispatches every numbered HUD button
+// (OnBtnClick 1..38): pause, resume, restart, home, fire triggers, settings, toggles, the two
+// control schemes, flares, the missile shop, the emergency repair and the advert alternation.
+//
+// Lifecycle (one main loop):
+//   onCreate   creation step: reads the hand-off, keeps the chosen level and helicopter. Runs
+//              before ValuesSettingScript's on the same object (it reads CurrentLvl), so the
+//              GameManager must come first on that object.
+//   onStart    first-enabled step: the briefing (GameStarting), HUD and fire buttons.
+//   onUpdate   per-frame step: HUD refresh, then at most one of fail > pause > complete.
+//   onLateUpdate  repair hint and the sound manager's object.
+// Other components read CurrentGameState in their own steps and write the request flags
+// (isGameOver, isGameComplete, IsGamePause) and IsDestroyRewardAnim.
+//
+// Section index: [SECTION] Creation, First enabled, Per frame, After frame, Application pause,
+// Buttons, Flares, Shop and repair, Control schemes, Adverts, Mission end hooks, Objectives hooks.
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/Light.h"
+#include "engine/ui/Overlay.h"
+#include "engine/ui/Widgets.h"
+
+class ValuesSettingScript;
+class SoundManager;
+class HeliWeapons;
+class HelicopterController;
+
+// Text style of the on-screen markers enemy units draw over themselves.
+struct MarkerTextStyle {
+  RW_STRUCT(MarkerTextStyle)
+  int fontSize = 14;  // pixels
+  rw::Color color{1, 1, 1, 1};
+  rw::TextAnchor alignment = rw::TextAnchor::MiddleCenter;
+  bool bold = false;
+  bool wordWrap = false;
+
+  rw::LabelStyle label() const { return {fontSize, color, alignment, bold, wordWrap}; }
+  static void describe(rw::TypeBuilder<MarkerTextStyle>& t) {
+    t.field("fontSize", &MarkerTextStyle::fontSize)
+        .field("color", &MarkerTextStyle::color)
+        .field("alignment", &MarkerTextStyle::alignment, rw::textAnchorNames())
+        .field("bold", &MarkerTextStyle::bold)
+        .field("wordWrap", &MarkerTextStyle::wordWrap);
+  }
+};
+
+class GameManager : public rw::Component {
+  RW_COMPONENT(GameManager)
+ public:
+  enum class GameState {
+    GamePause = 0,
+    GameFail = 1,
+    GameComplete = 2,
+    GamePlay = 3,
+    GameStarting = 4
+  };
+
+  // [SECTION] State and requests
+  GameState CurrentGameState = GameState::GameStarting;
+  bool isGameOver = false;      // never cleared once raised
+  bool isGameComplete = false;  // never cleared once raised
+  bool IsGamePause = false;     // cleared by buttons 5 and 13
+  bool IsDestroyRewardAnim = false;
+
+  // [SECTION] Mission identity
+  int CurrentLvl = 0;    // 1-based; 0 when the scene was opened without the menu
+  int CurrentHeli = 0;   // helicopter used when the scene is opened without the menu
+  int ControlIndex = 1;  // control scheme, 1 or 2
+
+  // [SECTION] Scene content
+  std::vector<rw::Weak<rw::Object>> levels;          // element i is level i + 1
+  std::vector<rw::Weak<rw::Object>> Helis;           // element i is helicopter i
+  std::vector<rw::Weak<rw::Object>> PlayerPosition;  // element i: start point of level i + 1
+  rw::Weak<rw::Object> TutorialObject, Environment, MyPlayer, MyCamera, EnemyRocket,
+      DirArrowTemplate;
+  rw::Weak<rw::Light> sceneSunSource;
+  std::vector<rw::Weak<rw::Object>> RemoveAdsBtns;
+
+  // [SECTION] Panels
+  rw::Weak<rw::Object> MessagePanel, GamePlayePanel, GamePausePanel, SettingPanel, GameFailPanel,
+      GameCompletePanel, Watch_Video_Panel, RewardedAdsShowPanel, LoadingImg, MissileAlertImg,
+      GameoverMsgPanel, RateUsPanel, WaveTextObj, GameCompleteButton;
+
+  // [SECTION] HUD widgets
+  rw::Weak<rw::Slider> playerHealthSlider, UpDownSlider, LeftRightSlider;
+  rw::Weak<rw::Text> CurrentBulletsTxt, RemainingFastMissilesTxt, RemainingMediumMissilesTxt,
+      RemainingSlowMissilesTxt, RemainingBombsTxt, CurrentLevelTxt, EmergencyRepairTxt,
+      destroyRewardTxt, TotalGoldGamePauseTxt, TotalDollorGamePauseTxt;
+  rw::Weak<rw::Image> FlareLoadingImg;  // radial fill
+  rw::Weak<rw::Object> RepairArrow, BuyMissileArrow, TargetTextsActObj, targetWaitTimerbar;
+
+  // [SECTION] Fire buttons and controls
+  rw::Weak<rw::Object> BulletFireBtnObject, BombFireBtnObject, FastMissileBtn, MediumMissileBtn,
+      SlowMissileBtn, EmergencyRepairBtn;
+  // Children 0 and 1 of ControlsParent are the button sets of control schemes 2 and 1.
+  rw::Weak<rw::Object> ControlsParent, Joystick, forwardBtnObj, BackWardBtnObj,
+      HeightchangeSliderBtnUp, HeightchangeSliderBtnDown;
+  rw::Weak<rw::Toggle> WirelessRadioToggle, MusicToggle;
+
+  // [SECTION] Links
+  rw::Weak<ValuesSettingScript> valuesSettingScript;
+  rw::Weak<SoundManager> soundManager;
+  std::vector<rw::Weak<HeliWeapons>> heliweapon;  // element i: weapons of helicopter i
+  rw::Weak<HeliWeapons> heliWeapons;              // the chosen helicopter's
+  rw::Weak<HelicopterController> heliController;
+
+  // [SECTION] Shop (cash) and flares
+  int FastMissileprice = 200;                                           // two fast missiles
+  int MediumMissilePrice = 400;                                         // the missile refill
+  int SlowMissilePrice = 600;                                           // two slow missiles
+  int TempFastMissile = 0, TempMediumMissile = 0, TempSlowMissile = 0;  // counts at start
+  bool IsFlareLoading = false;
+  float FlareLoadingValue = 1;  // 0..1.5; flares are ready once it is 1 or more
+
+  // [SECTION] Objectives (counted here, moved by objective components)
+  int TargetsCounter = 0;  // checkpoint zones still to hold
+  int RequiredSupples = 0;
+  int TotalAllies = 0;
+  int MinimumAlliesReachTarget = 0;
+  bool ShouldSupplies = false;
+  int gameOvermsgNum = 0;
+
+  MarkerTextStyle style;
+
+  // 1: the next full-screen advert is a video, 2: an interstitial. Lives for the process.
+  static inline int ads_num = 1;
+
+  // [SECTION] Operations
+  // Every mission button; numbers outside 1..38 do nothing.
+  void OnBtnClick(int BtnNumber);
+  // Shows text in WaveTextObj for 2 s of game time.
+  void CallWaveText(const std::string& text);
+  // An off-screen arrow for unit, unless arrows are off for this mission.
+  void AddObjectToList(rw::Object* unit);
+  void disableAllObjecs();
+  void starRating(int number);
+  void UnlockAchievement(const std::string& id);
+  // Delayed calls by name.
+  void DestroyInactiveLevels();
+  void toggleAnimation();
+
+  // The chosen helicopter number with the scene's helicopter list as bounds.
+  int chosenHeli() const;
+
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+  void onLateUpdate() override;
+  void onApplicationPause(bool paused) override;
+  void onDestroy() override;
+
+  static void describe(rw::TypeBuilder<GameManager>& t);
+
+ private:
+  void click();
+  void setAlarm(bool on);
+  void enterPause();
+  void showPauseTexts();
+  void adsAlternation();
+  void flares();
+  void flareRecharge();
+  void notEnoughCash();
+  void buyMissiles(int BtnNumber);
+  void missileRefill();
+  void emergencyRepair();
+  void controlScheme(int scheme);
+  void goHome();
+  void toast(const std::string& text);
+  float healthPercentage() const;
+  void refreshAmmoTexts();
+  // Mission end and objectives: their own components take these over.
+  void failTransition();
+  void completeTransition();
+  void objectiveSetup();
+  void objectiveRefresh();
+  void completionTest();
+  void countAllies();
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Press and release events for a HUD button that is held (the fire triggers): the Selectable on
+// this object is watched each frame and onPress / onRelease fire on its edges. A release
+// anywhere counts, so sliding a thumb off a fire button stops the fire.
+#include "engine/core/World.h"
+#include "engine/ui/Widgets.h"
+
+class HoldButtonEvents : public rw::Component {
+  RW_COMPONENT(HoldButtonEvents)
+ public:
+  rw::UiEvent<> onPress;
+  rw::UiEvent<> onRelease;
+  bool isHeld = false;
+
+  void onUpdate() override;
+  void onDisable() override;  // a hidden button lets go
+
+  static void describe(rw::TypeBuilder<HoldButtonEvents>& t) {
+    t.field("onPress", &HoldButtonEvents::onPress)
+        .field("onRelease", &HoldButtonEvents::onRelease)
+        .field("isHeld", &HoldButtonEvents::isHeld);
+  }
+};
