@@ -286,20 +286,20 @@ Json Expr::eval(World& world) const {
       return v;
     }
     case Kind::Field: {
-      const TypeInfo& type = requireType(component_, text_);
-      Component* c = nullptr;
-      if (!path_.empty()) {
-        Object* o = world.objectAtPath(path_);
-        c = o ? o->getComponent(type) : nullptr;
-      } else {
-        c = world.findComponent(type);
-      }
+      Component* c = target(world);
       if (!c) return nullptr;
       Place p = walk(c, splitDots(rest_), 0, text_);
       return p.missing ? Json() : p.value;
     }
   }
   return nullptr;
+}
+
+Component* Expr::target(World& world) const {
+  const TypeInfo& type = requireType(component_, text_);
+  if (path_.empty()) return world.findComponent(type);
+  Object* o = world.objectAtPath(path_);
+  return o ? o->getComponent(type) : nullptr;
 }
 
 void Expr::set(World& world, const std::string& text) const {
@@ -318,14 +318,7 @@ void Expr::set(World& world, const std::string& text) const {
         throw UsageError("set " + text_ + ": \"" + text + "\" does not fit");
       return;
     case Kind::Field: {
-      const TypeInfo& type = requireType(component_, text_);
-      Component* c = nullptr;
-      if (!path_.empty()) {
-        Object* o = world.objectAtPath(path_);
-        c = o ? o->getComponent(type) : nullptr;
-      } else {
-        c = world.findComponent(type);
-      }
+      Component* c = target(world);
       if (!c) throw UsageError("set " + text_ + ": no " + component_ + " in the scene");
       Place p = walk(c, splitDots(rest_), 0, text_);
       if (p.missing) throw UsageError("set " + text_ + ": nothing there now");

@@ -7,7 +7,8 @@
 
 namespace rw {
 class World;
-}
+class Component;
+}  // namespace rw
 
 namespace rw::runner {
 
@@ -26,6 +27,8 @@ class Expr {
 
  private:
   enum class Kind { Field, Pref, Handoff, Ui, Tag, State, Services };
+  // The component a field expression starts from, or null when it is not in the scene.
+  rw::Component* target(World& world) const;
   Kind kind_;
   std::string text_, path_, component_, rest_;
 };

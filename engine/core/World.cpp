@@ -416,28 +416,25 @@ Object* World::copyTemplate(const Object& source, Object* parent) {
   return copyTree(source, parent, true, nullptr, nullptr);
 }
 
+// A later destroy is a delayed call that re-checks the handle: the target may be gone by then.
+template <class T>
+void World::destroyLater(T* target, float delay) {
+  Weak<T> w = target;
+  schedule(nullptr, delay, 0, [this, w] {
+    if (w) destroy(w.get());
+  });
+}
+
 void World::destroy(Object* o, float delay) {
   if (!o || o->destroying_) return;
-  if (delay > 0) {
-    Weak<Object> w = o;
-    schedule(nullptr, delay, 0, [this, w] {
-      if (w) destroy(w.get());
-    });
-    return;
-  }
+  if (delay > 0) return destroyLater(o, delay);
   o->destroying_ = true;
   destroyQueue_.push_back(o->handle_);
 }
 
 void World::destroy(Component* c, float delay) {
   if (!c || c->destroyed_) return;
-  if (delay > 0) {
-    Weak<Component> w = c;
-    schedule(nullptr, delay, 0, [this, w] {
-      if (w) destroy(w.get());
-    });
-    return;
-  }
+  if (delay > 0) return destroyLater(c, delay);
   destroyQueue_.push_back(c->handle_);
 }
 

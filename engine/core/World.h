@@ -183,6 +183,8 @@ class World {
   friend class Object;
 
   void forEachSystem(const std::function<void(System&)>& fn);
+  template <class T>
+  void destroyLater(T* target, float delay);
   Object* newObject(std::string name, Object* parent, bool asTemplate);
   void activateTree(Object& o);
   void deactivateTree(Object& o);
