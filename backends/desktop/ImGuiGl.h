@@ -1,0 +1,27 @@
+#pragma once
+// Draws Dear ImGui's draw data with the same GLSL dialect switch as the scene renderer, so the
+// widget layer runs on GL 3.3 core and on GLES 3.0 alike (the stock 1.86 OpenGL3 backend is built
+// for one or the other at compile time). Main thread, with the context current.
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+namespace rw::desktop {
+
+class ImGuiGl {
+ public:
+  ImGuiGl() = default;
+  ~ImGuiGl();
+  ImGuiGl(const ImGuiGl&) = delete;
+  ImGuiGl& operator=(const ImGuiGl&) = delete;
+
+  // Compiles the shader and uploads the font atlas of the current ImGui context.
+  bool init();
+  // Into the bound framebuffer of this pixel size. Leaves blending and scissoring off.
+  void render(const ImDrawData* data, int width, int height);
+
+ private:
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, font_ = 0;
+  GLint uProj_ = -1, uTex_ = -1;
+};
+
+}  // namespace rw::desktop

@@ -1,0 +1,185 @@
+#pragma once
+// Draws what the engine's render model describes (RenderWorld: cameras, lights, model
+// renderers, water; terrain colliders' height fields; particle emitters) with OpenGL 3.3 core /
+// GLES 3.0. Holds GPU copies of meshes keyed by the engine's assets; keeps no game state.
+// Main thread, with the GL context current.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backends/desktop/GlUtil.h"
+#include "engine/render/Geometry.h"
+#include "engine/render/Model.h"
+
+namespace rw {
+class World;
+class Camera;
+class HeightField;
+class ModelRenderer;
+class Light;
+class WaterSurface;
+struct Material;
+struct RenderSettings;
+}  // namespace rw
+
+namespace rw::desktop {
+
+class SceneRenderer {
+ public:
+  struct Stats {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+    int modelsDrawn = 0, modelsCulled = 0;
+    int particles = 0;
+  };
+
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Compiles the shaders; false (logged) when the driver refuses them.
+  bool init();
+  // Every camera of the world, in depth order, into the bound framebuffer of this pixel size.
+  void render(World& world, int width, int height);
+  const Stats& stats() const { return stats_; }
+  // Draws the sun's shadow map from the current state for the next render(). Call it once the
+  // frame is handed to the display: a map drawn and sampled within one frame would make a
+  // software rasteriser finish the frame before it could start the next one. Leaves
+  // framebuffer 0 bound.
+  void renderShadows(World& world);
+
+  // Shadow map edge in texels (power of two); 0 turns shadows off whatever the sun says.
+  void setShadowMapSize(int texels);
+  // Filters soft shadows like hard ones (one texel per lookup): a software rasteriser spends a
+  // quarter of the frame on the 2x2 compare filter otherwise.
+  void setHardShadowsOnly(bool on);
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei vertices = 0;
+    GLsizei indices = 0;  // indexed (16-bit) when above 0
+    bool instanced = false;  // attributes 3..6 read the instance buffer
+    Aabb bounds;
+  };
+  struct InlineMesh {
+    std::string model;
+    std::vector<ModelPart> parts;
+    GpuMesh mesh;
+    uint64_t lastFrame = 0;
+  };
+  struct TerrainChunk {
+    GpuMesh lods[3];  // every cell, every second, every fourth
+  };
+  struct GpuTerrain {
+    std::shared_ptr<const HeightField> field;
+    float waterLevel = 0;
+    std::vector<TerrainChunk> chunks;
+    uint64_t lastFrame = 0;
+  };
+  struct WaterGrid {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indices = 0;
+  };
+  struct FrameLights;
+  // Water tiles the terrain hides completely, by surface; recomputed when either moves.
+  struct DryTiles {
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec2 size{0};
+    float amplitude = 0;
+    std::vector<const void*> terrains;
+    std::vector<char> tiles;
+    uint64_t lastFrame = 0;
+  };
+  struct DrawItem {
+    const GpuMesh* mesh;
+    Mat4 model;
+    const Material* material;
+    bool receiveShadows;
+    float sortKey;
+  };
+  struct Batch {
+    const GpuMesh* mesh;
+    const Material* material;
+    bool receive;
+    size_t first, count;
+    float nearest;
+  };
+  struct TerrainRef {
+    const GpuTerrain* terrain;
+    Mat4 model;
+    int layer;
+  };
+
+  static GpuMesh upload(const Mesh& mesh);
+  // instances_ into the instance buffer, then draws of ranges of it.
+  void uploadInstances();
+  void drawInstances(const GpuMesh& m, size_t first, size_t count);
+  // The model matrix of draws without an instance buffer (terrain).
+  static void setConstantModel(const Mat4& m);
+  static void release(GpuMesh& m);
+  const GpuMesh* meshFor(const ModelRenderer& r);
+  static GpuMesh terrainChunk(const HeightField& f, int cx, int cz, int cells, int step,
+                              float waterLevel);
+  const GpuTerrain* terrainFor(const std::shared_ptr<const HeightField>& field, float waterLevel);
+  void ensureShadowMap();
+  void gather(World& world);
+  void renderCamera(World& world, const Camera& camera);
+  const std::vector<char>& dryTiles(const WaterSurface& water);
+  void shadowPass(const Camera& camera, Vec3 sunTowards);
+  void buildSkyDome();
+  void drawSky(const Camera& camera, const Material* sky, const RenderSettings& settings,
+               Vec3 sunTowards, Vec3 sunColor);
+  void drawParticles(World& world, const Camera& camera, const RenderSettings& settings);
+  GLuint cubeFor(const Material& sky);
+  void bindFrameUniforms(GLuint program, const Camera& camera, const FrameLights& lights,
+                         const RenderSettings& settings);
+
+  GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, skyCubeProgram_ = 0, sunProgram_ = 0,
+         waterProgram_ = 0, particleProgram_ = 0;
+  GLuint emptyVao_ = 0;
+  GLuint instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
+  std::vector<Mat4> instances_;
+  std::vector<Batch> batches_;
+  GLuint particleVao_ = 0, particleVbo_ = 0;
+  size_t particleCapacity_ = 0;
+
+  int shadowSize_ = 2048;
+  int shadowAllocated_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  Mat4 shadowVP_{1};
+  bool shadowsValid_ = false;
+  bool hardShadowsOnly_ = false;
+  bool shadowReady_ = false;  // the map holds the current sun's shadows
+
+  std::unordered_map<std::string, GpuMesh> modelMeshes_;
+  std::unordered_map<const ModelRenderer*, InlineMesh> inlineMeshes_;
+  std::unordered_map<const HeightField*, GpuTerrain> terrains_;
+  std::unordered_map<std::string, GLuint> cubes_;
+  std::unordered_map<const WaterSurface*, DryTiles> dryTiles_;
+  WaterGrid waterGrid_, skyDome_;
+  TextureCache textures_;
+  std::filesystem::path contentRoot_;
+
+  // Per frame.
+  uint64_t frame_ = 0;
+  std::vector<ModelRenderer*> visible_;
+  std::vector<DrawItem> opaque_, blended_;
+  std::vector<TerrainRef> terrainRefs_;
+  std::vector<std::pair<float, const GpuMesh*>> chunkOrder_;
+  std::vector<float> particleScratch_;
+  Stats stats_;
+  double time_ = 0;
+  bool glErrorLogged_ = false;
+  GLuint target_ = 0;  // the framebuffer render() was called with
+};
+
+}  // namespace rw::desktop

@@ -1,0 +1,517 @@
+#include "backends/desktop/UiPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ext/RadarMarker.h"
+#include "engine/render/Camera.h"
+#include "engine/services/LocalServices.h"
+#include "engine/ui/Overlay.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Texture.h"
+#include "engine/ui/Widgets.h"
+
+namespace rw::desktop {
+
+namespace {
+
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kFaceFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
+                                       "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
+
+ImU32 col32(Color c, float alpha = 1) {
+  auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
+}
+
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+ImTextureID texId(const GlTexture& t) {
+  return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.id));
+}
+
+// Where a ray from p (inside or on the unit square) leaves it.
+Vec2 exitPoint(Vec2 p, Vec2 d) {
+  float t = 1e9f;
+  if (d.x > 1e-6f) t = std::min(t, (1 - p.x) / d.x);
+  if (d.x < -1e-6f) t = std::min(t, -p.x / d.x);
+  if (d.y > 1e-6f) t = std::min(t, (1 - p.y) / d.y);
+  if (d.y < -1e-6f) t = std::min(t, -p.y / d.y);
+  return p + d * std::max(t, 0.f);
+}
+
+// Pivot, start direction and sweep of a radial fill, in unit-square coordinates with y up.
+struct Radial {
+  Vec2 pivot;
+  Vec2 start;
+  float sweep;  // degrees
+};
+
+Radial radialOf(Image::FillMethod m, int origin, bool clockwise) {
+  origin = ((origin % 4) + 4) % 4;
+  switch (m) {
+    case Image::FillMethod::Radial90: {
+      const Vec2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+      // Clockwise starts along the edge that runs counter-clockwise from the corner.
+      const Vec2 cw[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+      const Vec2 ccw[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+      return {corners[origin], clockwise ? cw[origin] : ccw[origin], 90};
+    }
+    case Image::FillMethod::Radial180: {
+      const Vec2 pivots[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
+      const Vec2 cw[4] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+      return {pivots[origin], clockwise ? cw[origin] : -cw[origin], 180};
+    }
+    default: {
+      const Vec2 starts[4] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+      return {{0.5f, 0.5f}, starts[origin], 360};
+    }
+  }
+}
+
+template <class T>
+const T* componentUp(const Object* o, int levels) {
+  for (int i = 0; o && i <= levels; ++i, o = o->parent())
+    if (const T* c = o->getComponent<T>(); c && c->enabled()) return c;
+  return nullptr;
+}
+
+float canvasLikeScale(Vec2 screen) {
+  return std::exp2((std::log2(screen.x / 1280.f) + std::log2(screen.y / 720.f)) * 0.5f);
+}
+
+}  // namespace
+
+// [SECTION] Fonts
+
+void UiPainter::init() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  const float big[] = {17, 34, 68};
+  const float small[] = {34};
+  for (int f = 0; f < 4; ++f) {
+    const std::string file = std::string(kFontDir) + kFaceFiles[f];
+    if (!std::filesystem::exists(file)) {
+      log::warn("font {} missing; using the built-in font", file);
+      continue;
+    }
+    const float* sizes = f < 2 ? big : small;
+    const int count = f < 2 ? 3 : 1;
+    for (int i = 0; i < count; ++i) {
+      ImFontConfig cfg;
+      cfg.OversampleH = sizes[i] < 30 ? 2 : 1;
+      cfg.OversampleV = 1;
+      cfg.PixelSnapH = true;
+      ImFont* font = io.Fonts->AddFontFromFileTTF(file.c_str(), sizes[i], &cfg,
+                                                  io.Fonts->GetGlyphRangesDefault());
+      if (font) faces_[f].sizes.push_back({sizes[i], font});
+    }
+  }
+  if (faces_[0].sizes.empty()) faces_[0].sizes.push_back({13, io.Fonts->AddFontDefault()});
+}
+
+ImFont* UiPainter::font(bool bold, bool italic, float px) const {
+  int f = (bold ? 1 : 0) + (italic ? 2 : 0);
+  if (faces_[f].sizes.empty()) f = bold ? 1 : 0;
+  if (faces_[f].sizes.empty()) f = 0;
+  const auto& s = faces_[f].sizes;
+  for (const auto& [size, font] : s)
+    if (size >= px * 0.85f) return font;
+  return s.back().second;
+}
+
+// [SECTION] Text
+
+void UiPainter::drawText(ImDrawList* dl, const std::vector<TextRun>& runs, ImVec2 p0, ImVec2 p1,
+                         float px, float runScale, TextAnchor align, bool wrap, float lineSpacing) {
+  struct Piece {
+    ImFont* font;
+    float size;
+    ImU32 col;
+    const char* b;
+    const char* e;
+    float w;
+    bool space;
+  };
+  struct Line {
+    std::vector<Piece> pieces;
+    float width = 0, height = 0, ascent = 0;
+  };
+  std::vector<Line> lines(1);
+  const float maxW = p1.x - p0.x;
+  auto finish = [&](Line& l) {
+    while (!l.pieces.empty() && l.pieces.back().space) {
+      l.width -= l.pieces.back().w;
+      l.pieces.pop_back();
+    }
+  };
+  for (const TextRun& run : runs) {
+    const float size = run.size > 0 ? run.size * runScale : px;
+    if (size < 1) continue;
+    ImFont* f = font(run.bold, run.italic, size);
+    const ImU32 col = col32(run.color);
+    const char* s = run.text.c_str();
+    const char* end = s + run.text.size();
+    while (s < end) {
+      if (*s == '\n') {
+        Line& l = lines.back();
+        if (l.height == 0) l.height = size;
+        finish(l);
+        lines.emplace_back();
+        ++s;
+        continue;
+      }
+      const bool space = *s == ' ';
+      const char* e = s;
+      while (e < end && *e != '\n' && (*e == ' ') == space) ++e;
+      const float w = f->CalcTextSizeA(size, FLT_MAX, 0, s, e).x;
+      Line* l = &lines.back();
+      if (wrap && !space && !l->pieces.empty() && l->width + w > maxW + 0.5f) {
+        finish(*l);
+        lines.emplace_back();
+        l = &lines.back();
+      }
+      if (!(space && l->pieces.empty() && lines.size() > 1 && wrap)) {
+        l->pieces.push_back({f, size, col, s, e, w, space});
+        l->width += w;
+        l->height = std::max(l->height, size);
+        l->ascent = std::max(l->ascent, f->Ascent * size / f->FontSize);
+      }
+      s = e;
+    }
+  }
+  finish(lines.back());
+  float total = 0;
+  for (Line& l : lines) {
+    if (l.height == 0) l.height = px;
+    l.height *= 1.16f * std::max(lineSpacing, 0.1f);
+    total += l.height;
+  }
+  const int a = static_cast<int>(align);
+  const int col = a % 3, row = a / 3;  // 0 left/upper .. 2 right/lower
+  float y = p0.y;
+  if (row == 1) y = (p0.y + p1.y - total) * 0.5f;
+  if (row == 2) y = p1.y - total;
+  for (const Line& l : lines) {
+    float x = p0.x;
+    if (col == 1) x = (p0.x + p1.x - l.width) * 0.5f;
+    if (col == 2) x = p1.x - l.width;
+    const float lineTop = y + (l.height - l.height / 1.16f / std::max(lineSpacing, 0.1f)) * 0.5f;
+    for (const Piece& p : l.pieces) {
+      if (!p.space) {
+        const float asc = p.font->Ascent * p.size / p.font->FontSize;
+        dl->AddText(p.font, p.size, ImVec2(std::round(x), std::round(lineTop + l.ascent - asc)),
+                    p.col, p.b, p.e);
+      }
+      x += p.w;
+    }
+    y += l.height;
+  }
+}
+
+// [SECTION] Images
+
+void UiPainter::drawFilled(ImDrawList* dl, ImVec2 p0, ImVec2 p1, ImU32 col, const Image& image,
+                           ImTextureID tex) {
+  const float f = std::clamp(image.fillAmount, 0.f, 1.f);
+  if (f <= 0) return;
+  std::vector<Vec2> poly;  // unit square, y up; a fan around poly[0] for radial fills
+  bool fan = false;
+  using M = Image::FillMethod;
+  if (f >= 1) {
+    poly = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  } else if (image.fillMethod == M::Horizontal) {
+    const float a = image.fillOrigin == 1 ? 1 - f : 0, b = image.fillOrigin == 1 ? 1 : f;
+    poly = {{a, 0}, {a, 1}, {b, 1}, {b, 0}};
+  } else if (image.fillMethod == M::Vertical) {
+    const float a = image.fillOrigin == 1 ? 1 - f : 0, b = image.fillOrigin == 1 ? 1 : f;
+    poly = {{0, a}, {0, b}, {1, b}, {1, a}};
+  } else {
+    const Radial r = radialOf(image.fillMethod, image.fillOrigin, image.fillClockwise);
+    const float dirSign = image.fillClockwise ? -1.f : 1.f;
+    const float a0 = std::atan2(r.start.y, r.start.x);
+    const float sweep = r.sweep * f * std::numbers::pi_v<float> / 180;
+    // The sweep's two ends plus every corner inside it: then each edge of the fan is straight.
+    std::vector<float> at = {0, sweep};
+    for (Vec2 c : {Vec2(0, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, 0)}) {
+      const Vec2 d = c - r.pivot;
+      if (glm::length(d) < 1e-4f) continue;
+      float off = (std::atan2(d.y, d.x) - a0) * dirSign;
+      const float tau = 2 * std::numbers::pi_v<float>;
+      off = std::fmod(std::fmod(off, tau) + tau, tau);
+      if (off > 1e-4f && off < sweep - 1e-4f) at.push_back(off);
+    }
+    std::sort(at.begin(), at.end());
+    poly.push_back(r.pivot);
+    for (float s : at) {
+      const float ang = a0 + dirSign * s;
+      poly.push_back(exitPoint(r.pivot, Vec2(std::cos(ang), std::sin(ang))));
+    }
+    fan = true;
+  }
+  const Vec4 uvr = image.uvRect;
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  if (tex) dl->PushTextureID(tex);
+  const int n = static_cast<int>(poly.size());
+  const int tris = n - 2;
+  if (tris <= 0) {
+    if (tex) dl->PopTextureID();
+    return;
+  }
+  const unsigned base = dl->_VtxCurrentIdx;
+  dl->PrimReserve(tris * 3, n);
+  for (const Vec2& u : poly) {
+    const ImVec2 pos(p0.x + u.x * (p1.x - p0.x), p1.y - u.y * (p1.y - p0.y));
+    // Widget uvs have v up; rows of the loaded image run down.
+    const ImVec2 uv = tex ? ImVec2(uvr.x + u.x * uvr.z, 1 - (uvr.y + u.y * uvr.w)) : white;
+    dl->PrimWriteVtx(pos, uv, col);
+  }
+  (void)fan;  // quads and fans both triangulate from the first point
+  for (int i = 1; i + 1 < n; ++i) {
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+  }
+  if (tex) dl->PopTextureID();
+}
+
+void UiPainter::drawImage(ImDrawList* dl, const UiDrawItem& item, float screenH) {
+  const Image& image = *item.image;
+  if (item.color.a <= 0.002f) return;
+  ImVec2 p0(item.rect.x, screenH - (item.rect.y + item.rect.h));
+  ImVec2 p1(item.rect.x + item.rect.w, screenH - item.rect.y);
+  if (p1.x - p0.x < 0.5f || p1.y - p0.y < 0.5f) return;
+  const ImU32 col = col32(item.color);
+  const std::string& sprite = item.sprite ? *item.sprite : image.sprite;
+  const float s = item.scale;
+  const float w = p1.x - p0.x, h = p1.y - p0.y, m = std::min(w, h);
+
+  if (!sprite.empty() && textures_.exists(root_, sprite)) {
+    const GlTexture& t = textures_.get(root_, sprite);
+    if (t.id) {
+      if (image.preserveAspect && t.width > 0 && t.height > 0) {
+        const float ta = static_cast<float>(t.width) / t.height;
+        if (w / h > ta) {
+          const float nw = h * ta;
+          p0.x += (w - nw) * 0.5f;
+          p1.x = p0.x + nw;
+        } else {
+          const float nh = w / ta;
+          p0.y += (h - nh) * 0.5f;
+          p1.y = p0.y + nh;
+        }
+      }
+      drawFilled(dl, p0, p1, col, image, texId(t));
+      return;
+    }
+  }
+  const bool partial = image.fillAmount < 1;
+  const Object* o = item.object;
+  // Plain images that belong to sliders and toggles get the shapes of a phone game HUD: pill
+  // tracks, a round handle with a drop shadow, rounded check boxes with a tick.
+  if (!partial && sprite.empty()) {
+    if (const Slider* sl = componentUp<Slider>(o, 3)) {
+      const UiRect* handle = sl->handleRect.get();
+      if (handle && &handle->object() == o) {
+        const ImVec2 c((p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f);
+        const float r = m * 0.5f;
+        dl->AddCircleFilled(ImVec2(c.x, c.y + 2.5f * s), r, IM_COL32(0, 0, 0, 70));
+        dl->AddCircleFilled(c, r, col);
+        dl->AddCircle(c, r - 1.0f * s, col32(shade(item.color, 0.78f)), 0, 2.0f * s);
+        dl->AddCircleFilled(ImVec2(c.x, c.y - r * 0.18f), r * 0.42f,
+                            col32(Color{1, 1, 1, 0.25f * item.color.a}));
+        return;
+      }
+      dl->AddRectFilled(p0, p1, col, m * 0.5f);
+      return;
+    }
+    if (const Toggle* tg = componentUp<Toggle>(o, 2)) {
+      const Image* graphic = tg->graphic.get();
+      if (graphic && &graphic->object() == o) {
+        const ImVec2 pts[3] = {ImVec2(p0.x + w * 0.22f, p0.y + h * 0.52f),
+                               ImVec2(p0.x + w * 0.42f, p0.y + h * 0.72f),
+                               ImVec2(p0.x + w * 0.80f, p0.y + h * 0.30f)};
+        dl->AddPolyline(pts, 3, col, 0, std::max(2.f, m * 0.14f));
+        return;
+      }
+      if (tg->targetImage() == &image) {
+        dl->AddRectFilled(p0, p1, col, m * 0.24f);
+        return;
+      }
+    }
+    if (const Button* b = o->getComponent<Button>(); b && b->targetImage() == &image) {
+      // A raised key: a darker lip under a rounded face.
+      const float r = std::min(m * 0.22f, 16 * s);
+      if (item.color.a > 0.5f) {
+        dl->AddRectFilled(ImVec2(p0.x, p0.y + 3 * s), ImVec2(p1.x, p1.y + 3 * s),
+                          col32(shade(item.color, 0.62f)), r);
+      }
+      dl->AddRectFilled(p0, p1, col, r);
+      return;
+    }
+    dl->AddRectFilled(p0, p1, col);
+    return;
+  }
+  if (!sprite.empty() && !partial) {
+    // Art that is not there yet: a tinted rounded shape in its place.
+    dl->AddRectFilled(p0, p1, col, std::min(m * 0.2f, 14 * s));
+    return;
+  }
+  drawFilled(dl, p0, p1, col, image, ImTextureID{});
+}
+
+// [SECTION] Overlay, radar, toasts
+
+void UiPainter::drawOverlay(World& world, ImDrawList* dl) {
+  const Overlay* ov = world.findSystem<Overlay>();
+  if (!ov) return;
+  for (const OverlayCommand& c : ov->commands()) {
+    const ImVec2 p0(c.rect.x, c.rect.y), p1(c.rect.x + c.rect.w, c.rect.y + c.rect.h);
+    switch (c.kind) {
+      case OverlayCommand::Kind::Box:
+        dl->AddRectFilled(p0, p1, col32(mul(c.color, c.tint)));
+        break;
+      case OverlayCommand::Kind::Texture: {
+        const GlTexture& t = textures_.get(root_, c.texture);
+        if (t.id) dl->AddImage(texId(t), p0, p1, ImVec2(0, 0), ImVec2(1, 1), col32(c.tint));
+        break;
+      }
+      case OverlayCommand::Kind::Label: {
+        TextRun run;
+        run.text = c.text;
+        run.color = mul(c.style.color, c.tint);
+        run.bold = c.style.bold;
+        drawText(dl, {run}, p0, p1, static_cast<float>(c.style.fontSize), 1, c.style.alignment,
+                 c.style.wordWrap, 1);
+        break;
+      }
+    }
+  }
+}
+
+void UiPainter::drawRadar(World& world, ImDrawList* dl, Vec2 screen) {
+  (void)world;
+  const auto markers = RadarMarker::visibleMarkers();
+  if (markers.empty()) return;
+  const Camera* cam = Camera::main();
+  if (!cam) return;
+  const float s = canvasLikeScale(screen);
+  const float r = 78 * s;
+  const ImVec2 c(screen.x - r - 22 * s, r + 22 * s);
+  const float range = 300;  // metres to the rim
+  dl->AddCircleFilled(ImVec2(c.x, c.y + 3 * s), r + 3 * s, IM_COL32(0, 0, 0, 60), 48);
+  dl->AddCircleFilled(c, r, IM_COL32(18, 40, 30, 190), 48);
+  dl->AddCircle(c, r, IM_COL32(150, 230, 170, 200), 48, 2.5f * s);
+  dl->AddCircle(c, r * 0.5f, IM_COL32(150, 230, 170, 70), 40, 1.2f * s);
+  dl->AddLine(ImVec2(c.x - r, c.y), ImVec2(c.x + r, c.y), IM_COL32(150, 230, 170, 50), 1.f * s);
+  dl->AddLine(ImVec2(c.x, c.y - r), ImVec2(c.x, c.y + r), IM_COL32(150, 230, 170, 50), 1.f * s);
+  const Vec3 eye = cam->transform().position();
+  Vec3 f = cam->transform().forward();
+  f.y = 0;
+  if (glm::length(f) < 1e-4f) f = Vec3(0, 0, 1);
+  f = glm::normalize(f);
+  const Vec3 rt(f.z, 0, -f.x);  // right of the heading, left-handed
+  for (const RadarMarker::View& m : markers) {
+    const Vec3 d = m.position - eye;
+    Vec2 p(glm::dot(d, rt), glm::dot(d, f));
+    p *= (r - 6 * s) / range;
+    bool rim = false;
+    if (glm::length(p) > r - 6 * s) {
+      p = glm::normalize(p) * (r - 6 * s);
+      rim = true;
+    }
+    const ImVec2 at(c.x + p.x, c.y - p.y);
+    const float size = std::max(2.f, m.size * 0.5f * s);
+    const Color col = m.color;
+    if (!m.marker->icon.empty() && textures_.exists(root_, m.marker->icon)) {
+      const GlTexture& t = textures_.get(root_, m.marker->icon);
+      if (t.id) {
+        dl->AddImage(texId(t), ImVec2(at.x - size, at.y - size), ImVec2(at.x + size, at.y + size),
+                     ImVec2(0, 0), ImVec2(1, 1), col32(col, rim ? 0.6f : 1));
+        continue;
+      }
+    }
+    dl->AddCircleFilled(at, size, col32(col, rim ? 0.55f : 1), 12);
+  }
+  // The viewer: a small arrow pointing up the radar.
+  const float a = 7 * s;
+  dl->AddTriangleFilled(ImVec2(c.x, c.y - a), ImVec2(c.x - a * 0.7f, c.y + a * 0.7f),
+                        ImVec2(c.x + a * 0.7f, c.y + a * 0.7f), IM_COL32(255, 255, 255, 230));
+}
+
+void UiPainter::drawToasts(ImDrawList* dl, Vec2 screen, double now) {
+  (void)now;
+  const LocalToasts* model = localToasts();
+  if (!model || model->toasts().empty()) return;
+  const float s = canvasLikeScale(screen);
+  const float px = 22 * s;
+  ImFont* f = font(false, false, px);
+  float bottom = screen.y - 110 * s;
+  // Newest at the bottom, older ones stacked above it.
+  const auto& list = model->toasts();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const Toast& t = *it;
+    const float alpha = std::clamp(t.remaining / 0.3f, 0.f, 1.f);
+    const ImVec2 size = f->CalcTextSizeA(px, FLT_MAX, 0, t.text.c_str());
+    const float padX = 26 * s, padY = 12 * s;
+    const float w = std::min(size.x + padX * 2, screen.x - 40 * s), h = px * 1.2f + padY * 2;
+    const ImVec2 p0((screen.x - w) * 0.5f, bottom - h), p1(p0.x + w, bottom);
+    dl->AddRectFilled(ImVec2(p0.x, p0.y + 3 * s), ImVec2(p1.x, p1.y + 3 * s),
+                      IM_COL32(0, 0, 0, static_cast<int>(60 * alpha)), h * 0.5f);
+    dl->AddRectFilled(p0, p1, IM_COL32(24, 28, 36, static_cast<int>(228 * alpha)), h * 0.5f);
+    TextRun run;
+    run.text = t.text;
+    run.color = Color{1, 1, 1, alpha};
+    drawText(dl, {run}, p0, p1, px, 1, TextAnchor::MiddleCenter, false, 1);
+    bottom = p0.y - 10 * s;
+    if (bottom < screen.y * 0.4f) break;
+  }
+}
+
+void UiPainter::draw(World& world, ImDrawList* dl, Vec2 screen, double now) {
+  root_ = contentRootOf(world);
+  if (UiSystem* ui = world.findSystem<UiSystem>()) {
+    ui->buildDrawList(items_);
+    for (const UiDrawItem& item : items_) {
+      if (item.kind == UiDrawItem::Kind::Image) {
+        if (std::getenv("RW_UI_NOIMG")) continue;
+        drawImage(dl, item, screen.y);
+      } else if (item.text) {
+        if (std::getenv("RW_UI_NOTEXT")) continue;
+        const Text& t = *item.text;
+        const float px = t.fontSize * item.scale;
+        if (px < 1 || item.color.a <= 0.002f) continue;
+        std::vector<TextRun> runs = t.runs();
+        // runs() carries the Text's own colour; the draw item's colour adds any tint.
+        const Color tint{item.color.r / std::max(t.color.r, 1e-3f),
+                         item.color.g / std::max(t.color.g, 1e-3f),
+                         item.color.b / std::max(t.color.b, 1e-3f),
+                         item.color.a / std::max(t.color.a, 1e-3f)};
+        const bool tinted = !(item.color == t.color);
+        const bool bold = t.fontStyle == Text::FontStyle::Bold ||
+                          t.fontStyle == Text::FontStyle::BoldItalic;
+        const bool italic = t.fontStyle == Text::FontStyle::Italic ||
+                            t.fontStyle == Text::FontStyle::BoldItalic;
+        for (TextRun& r : runs) {
+          if (tinted) r.color = mul(r.color, tint);
+          r.bold = r.bold || bold;
+          r.italic = r.italic || italic;
+        }
+        const Rect& rc = item.rect;
+        drawText(dl, runs, ImVec2(rc.x, screen.y - (rc.y + rc.h)),
+                 ImVec2(rc.x + rc.w, screen.y - rc.y), px, item.scale, t.alignment, true,
+                 t.lineSpacing);
+      }
+    }
+  }
+  drawOverlay(world, dl);
+  if (!std::getenv("RW_UI_NORADAR")) drawRadar(world, dl, screen);
+  drawToasts(dl, screen, now);
+}
+
+}  // namespace rw::desktop

@@ -1,0 +1,53 @@
+#pragma once
+// Paints the engine's widget model (UiSystem::buildDrawList), the overlay command list, the
+// radar markers and toasts with Dear ImGui draw lists: no ImGui windows, so nothing of ImGui's
+// own chrome ever shows. Needs a current ImGui context; init() before the first ImGui frame.
+#include <imgui.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backends/desktop/GlUtil.h"
+#include "engine/ui/UiSystem.h"
+
+namespace rw {
+class World;
+struct TextRun;
+}  // namespace rw
+
+namespace rw::desktop {
+
+class UiPainter {
+ public:
+  // Loads the DejaVu faces into the ImGui font atlas (a built-in font if they are missing).
+  void init();
+  // Widgets, then overlay commands, radar and toasts, for a screen of this many pixels.
+  // `now` is wall-clock seconds (toasts fade on it).
+  void draw(World& world, ImDrawList* dl, Vec2 screen, double now);
+
+  // Text at pixel size `px`, in `rect` (pixels, origin top-left), as the widget Text draws it.
+  void drawText(ImDrawList* dl, const std::vector<TextRun>& runs, ImVec2 p0, ImVec2 p1, float px,
+                float runScale, TextAnchor align, bool wrap, float lineSpacing);
+  ImFont* font(bool bold, bool italic, float px) const;
+  void clearTextures() { textures_.clear(); }
+
+ private:
+  void drawImage(ImDrawList* dl, const UiDrawItem& item, float screenH);
+  void drawOverlay(World& world, ImDrawList* dl);
+  void drawRadar(World& world, ImDrawList* dl, Vec2 screen);
+  void drawToasts(ImDrawList* dl, Vec2 screen, double now);
+  // A textured (or white-pixel) quad, clipped to the fill of `image`.
+  void drawFilled(ImDrawList* dl, ImVec2 p0, ImVec2 p1, ImU32 col, const Image& image,
+                  ImTextureID tex);
+
+  struct Face {
+    std::vector<std::pair<float, ImFont*>> sizes;  // ascending
+  };
+  Face faces_[4];  // regular, bold, italic, bold italic
+  TextureCache textures_;
+  std::filesystem::path root_;
+  std::vector<UiDrawItem> items_;
+};
+
+}  // namespace rw::desktop
