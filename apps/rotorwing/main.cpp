@@ -32,7 +32,7 @@ int usageError(const std::string& message) {
 int main(int argc, char** argv) {
   std::vector<char*> args{argc > 0 ? argv[0] : const_cast<char*>("rotorwing")};
   double benchSeconds = 0;
-  bool audioTest = false, help = false, sceneGiven = false;
+  bool audioTest = false, help = false, sceneGiven = false, replay = false;
   std::string statsFile;
   int region[4] = {0, 0, 0, 0};
   bool haveRegion = false;
@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     } else {
       if (a == "--help" || a == "-h") help = true;
       if (a == "--scene") sceneGiven = true;
+      if (a == "--script" || a == "--fps") replay = true;
       args.push_back(argv[i]);
     }
   }
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
 
   rw::desktop::DesktopOptions options;
   options.benchSeconds = benchSeconds;
+  options.interactiveAds = !replay && benchSeconds <= 0;
   rw::desktop::DesktopPlatform platform(options);
   const int rc = rw::runner::main(static_cast<int>(args.size()) - 1, args.data(), platform);
   if (help) {

@@ -67,7 +67,8 @@ AlAudio::~AlAudio() {
 void AlAudio::pauseDevice(bool paused) {
   if (paused == devicePaused_ || !device_) return;
   if (!alcIsExtensionPresent(device_, "ALC_SOFT_pause_device")) return;
-  auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device_, "alcDevicePauseSOFT"));
+  auto pause =
+      reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device_, "alcDevicePauseSOFT"));
   auto resume =
       reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
   if (paused && pause) pause(device_);
@@ -125,7 +126,8 @@ void AlAudio::mix(const std::vector<VoiceState>& voices, const ListenerState& li
     if (fresh) {
       const ALuint s = takeSource();
       if (!s) {
-        if (!warnedFull_) log::warn("audio: more than {} voices; extra ones stay silent", kMaxSources);
+        if (!warnedFull_)
+          log::warn("audio: more than {} voices; extra ones stay silent", kMaxSources);
         warnedFull_ = true;
         continue;
       }
@@ -199,8 +201,8 @@ int audioSelfTest() {
     std::printf("{\"error\": \"ALC_SOFT_loopback missing\"}\n");
     return 1;
   }
-  auto openLoopback =
-      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+      alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   auto render =
       reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   ALCdevice* device = openLoopback ? openLoopback(nullptr) : nullptr;
@@ -209,8 +211,15 @@ int audioSelfTest() {
     return 1;
   }
   constexpr int kRate = 44100;
-  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                          ALC_SHORT_SOFT, ALC_FREQUENCY, kRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT,
+                          ALC_FORMAT_TYPE_SOFT,
+                          ALC_SHORT_SOFT,
+                          ALC_FREQUENCY,
+                          kRate,
+                          ALC_HRTF_SOFT,
+                          ALC_FALSE,
+                          0};
   ALCcontext* context = alcCreateContext(device, attrs);
   if (!context) {
     std::printf("{\"error\": \"cannot make a loopback context\"}\n");

@@ -26,6 +26,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/services/LocalServices.h"
 #include "engine/store/Prefs.h"
 
 namespace rw::desktop {
@@ -154,7 +155,7 @@ struct DesktopPlatform::State {
       const double v = frameMs[(frameHead + i) % n];
       if (v <= 0) continue;
       const float bh = std::min(gh, static_cast<float>(v) * scale);
-      const ImU32 c = v > 33.4 ? IM_COL32(240, 90, 70, 255)
+      const ImU32 c = v > 33.4   ? IM_COL32(240, 90, 70, 255)
                       : v > 16.8 ? IM_COL32(240, 200, 80, 255)
                                  : IM_COL32(110, 210, 120, 255);
       const float x = x0 + 10 + i * bw;
@@ -176,12 +177,9 @@ struct DesktopPlatform::State {
     lastImGui = now;
     ImGui::NewFrame();
     const double wall = std::chrono::duration<double>(now.time_since_epoch()).count();
-    if (!std::getenv("RW_NOUI")) painter.draw(world, ImGui::GetBackgroundDrawList(), Vec2(width, height), wall);
+    painter.draw(world, ImGui::GetBackgroundDrawList(), Vec2(width, height), wall);
     if (showStats) drawStats(ImGui::GetForegroundDrawList());
     ImGui::Render();
-    if (std::getenv("RW_UIDEBUG") && presented % 60 == 0)
-      log::info("ui: {} vertices {} indices {} lists", ImGui::GetDrawData()->TotalVtxCount,
-                ImGui::GetDrawData()->TotalIdxCount, ImGui::GetDrawData()->CmdListsCount);
     glViewport(0, 0, width, height);
     imguiGl->render(ImGui::GetDrawData(), width, height);
   }
@@ -205,9 +203,33 @@ struct DesktopPlatform::State {
     const std::time_t t = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
     for (int i = 0;; ++i) {
-      auto p = dir / (std::string("screenshot-") + stamp + (i ? "-" + std::to_string(i) : "") + ".png");
+      auto p =
+          dir / (std::string("screenshot-") + stamp + (i ? "-" + std::to_string(i) : "") + ".png");
       if (!std::filesystem::exists(p)) return p.string();
     }
+  }
+
+  // A full-screen advert on screen takes presses; a release on its close button closes it.
+  // Releases of presses the game already saw still reach the game.
+  bool advertTakes(const SDL_Event& e) {
+    const UiPainter::AdHit& ad = painter.adHit();
+    if (!ad.fullScreen) return false;
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+    const bool mouse = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    if (mouse && e.button.which == SDL_TOUCH_MOUSEID) return true;
+    float x = 0, y = 0;
+    if (mouse) {
+      x = e.button.x * pixelsPerPoint;
+      y = e.button.y * pixelsPerPoint;
+    } else {
+      x = e.tfinger.x * width;
+      y = e.tfinger.y * height;
+    }
+    if (!down && ad.closable && x >= ad.close.x && x <= ad.close.z && y >= ad.close.y &&
+        y <= ad.close.w) {
+      if (LocalAds* ads = localAds()) ads->close(ad.id);
+    }
+    return down;
   }
 
   void toggleFullscreen() {
@@ -224,7 +246,6 @@ struct DesktopPlatform::State {
 DesktopPlatform::DesktopPlatform(DesktopOptions options) : s_(std::make_unique<State>()) {
   s_->options = options;
   s_->frameMs.assign(kFrameHistory, 0);
-  s_->showStats = std::getenv("RW_STATS") != nullptr;
 }
 
 DesktopPlatform::~DesktopPlatform() {
@@ -256,10 +277,6 @@ void DesktopPlatform::open(World& world) {
 
   const bool bench = s.options.benchSeconds > 0;
   int w = kDefaultWidth, h = kDefaultHeight;
-  if (bench && std::getenv("RW_BENCH_W")) {
-    w = std::atoi(std::getenv("RW_BENCH_W"));
-    h = std::atoi(std::getenv("RW_BENCH_H"));
-  }
   if (!bench) {
     w = std::max(kMinWidth, prefs().getInt("windowWidth", kDefaultWidth));
     h = std::max(kMinHeight, prefs().getInt("windowHeight", kDefaultHeight));
@@ -280,8 +297,8 @@ void DesktopPlatform::open(World& world) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!bench) flags |= SDL_WINDOW_RESIZABLE;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s.window = SDL_CreateWindow("Rotorwing", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                flags);
+    s.window =
+        SDL_CreateWindow("Rotorwing", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s.window) return false;
     s.gl = SDL_GL_CreateContext(s.window);
     if (!s.gl) {
@@ -309,7 +326,7 @@ void DesktopPlatform::open(World& world) {
   // A software rasteriser pays for every shadow texel it clears and samples.
   for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
     if (s.rendererName.find(soft) != std::string::npos) {
-      s.renderer->setShadowMapSize(std::getenv("RW_SM") ? std::atoi(std::getenv("RW_SM")) : 1024);
+      s.renderer->setShadowMapSize(1024);
       s.renderer->setHardShadowsOnly(true);
     }
 
@@ -322,6 +339,9 @@ void DesktopPlatform::open(World& world) {
   s.imguiGl = std::make_unique<ImGuiGl>();
   if (!s.imguiGl->init()) throw std::runtime_error("the GL driver rejected the widget shader");
   s.imgui = true;
+
+  // Adverts wait for the player's close on screen; replays keep the simulator's timing.
+  if (LocalAds* ads = localAds(); ads && s.options.interactiveAds) ads->setInteractive(true);
 
   s.audio = AlAudio::openDefault();
   world.system<AudioSystem>().setBackend(s.audio);
@@ -392,6 +412,13 @@ bool DesktopPlatform::pump(World& world) {
           break;
         s.input.handle(e, in, s.pixelsPerPoint, s.width, s.height);
         break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+        if (s.advertTakes(e)) break;
+        s.input.handle(e, in, s.pixelsPerPoint, s.width, s.height);
+        break;
       default:
         s.input.handle(e, in, s.pixelsPerPoint, s.width, s.height);
         break;
@@ -434,8 +461,8 @@ void DesktopPlatform::present(World& world) {
     const double ms = std::chrono::duration<double, std::milli>(now - s.lastPresent).count();
     s.frameMs[s.frameHead] = ms;
     s.frameHead = (s.frameHead + 1) % s.frameMs.size();
-    if (s.options.benchSeconds > 0 && (s.presented > kBenchWarmupFrames ||
-                                        now - s.firstPresent > kBenchWarmup))
+    if (s.options.benchSeconds > 0 &&
+        (s.presented > kBenchWarmupFrames || now - s.firstPresent > kBenchWarmup))
       s.benchMs.push_back(ms);
   }
   if (s.presented == 0) s.firstPresent = now;
@@ -489,7 +516,8 @@ int printImageStats(const std::string& file, const int* region) {
   out += buf;
   if (region) {
     const int x0 = std::clamp(region[0], 0, w), y0 = std::clamp(region[1], 0, h);
-    const int x1 = std::clamp(region[0] + region[2], 0, w), y1 = std::clamp(region[1] + region[3], 0, h);
+    const int x1 = std::clamp(region[0] + region[2], 0, w),
+              y1 = std::clamp(region[1] + region[3], 0, h);
     double rs[3] = {0, 0, 0}, rq[3] = {0, 0, 0};
     size_t rn = 0;
     for (int y = y0; y < y1; ++y)

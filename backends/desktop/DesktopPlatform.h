@@ -15,6 +15,9 @@ namespace rw::desktop {
 struct DesktopOptions {
   // > 0: a fixed 1280x720 window without vsync whose frame times are kept for benchReport().
   double benchSeconds = 0;
+  // Full-screen adverts stay until the player closes them (not for scripted replays, which
+  // expect them to end after their duration as in the simulator).
+  bool interactiveAds = true;
 };
 
 class DesktopPlatform : public runner::Platform {

@@ -92,8 +92,9 @@ void ImGuiGl::render(const ImDrawData* data, int width, int height) {
   glUseProgram(program_);
   const float l = data->DisplayPos.x, r = l + data->DisplaySize.x;
   const float t = data->DisplayPos.y, b = t + data->DisplaySize.y;
-  const float proj[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0,
-                          (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+  const float proj[16] = {2 / (r - l), 0, 0, 0,  0, 2 / (t - b),       0,
+                          0,           0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t),
+                          0,           1};
   glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj);
   glUniform1i(uTex_, 0);
   glActiveTexture(GL_TEXTURE0);
@@ -103,7 +104,8 @@ void ImGuiGl::render(const ImDrawData* data, int width, int height) {
   const float sx = data->FramebufferScale.x, sy = data->FramebufferScale.y;
   for (int n = 0; n < data->CmdListsCount; ++n) {
     const ImDrawList* list = data->CmdLists[n];
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size * sizeof(ImDrawVert)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(list->VtxBuffer.Size * sizeof(ImDrawVert)),
                  list->VtxBuffer.Data, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)),
@@ -120,9 +122,10 @@ void ImGuiGl::render(const ImDrawData* data, int width, int height) {
                 static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
       // No base-vertex draws on GLES 3.0: lists stay under 64k vertices (no VtxOffset flag).
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+          sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
     }
   }
   glBindVertexArray(0);

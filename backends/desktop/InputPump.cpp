@@ -20,19 +20,32 @@ constexpr float kPadHomeX = 0.16f, kPadHomeY = 0.26f, kPadRadius = 0.11f;
 // Controller buttons as the keys the game reads; each also arrives as "gamepad <button>".
 const char* padKey(SDL_GameControllerButton b) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return "return";
-    case SDL_CONTROLLER_BUTTON_B: return "escape";
-    case SDL_CONTROLLER_BUTTON_X: return "f";
-    case SDL_CONTROLLER_BUTTON_Y: return "r";
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "q";
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "e";
-    case SDL_CONTROLLER_BUTTON_START: return "escape";
-    case SDL_CONTROLLER_BUTTON_BACK: return "tab";
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
-    default: return nullptr;
+    case SDL_CONTROLLER_BUTTON_A:
+      return "return";
+    case SDL_CONTROLLER_BUTTON_B:
+      return "escape";
+    case SDL_CONTROLLER_BUTTON_X:
+      return "f";
+    case SDL_CONTROLLER_BUTTON_Y:
+      return "r";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return "q";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return "e";
+    case SDL_CONTROLLER_BUTTON_START:
+      return "escape";
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return "tab";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return "left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return "right";
+    default:
+      return nullptr;
   }
 }
 // Right trigger fires, left trigger is the second weapon.
@@ -56,40 +69,74 @@ std::string keyName(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>(k));
   if (k >= SDLK_F1 && k <= SDLK_F12) return "f" + std::to_string(k - SDLK_F1 + 1);
   switch (k) {
-    case SDLK_SPACE: return "space";
-    case SDLK_RETURN: return "return";
-    case SDLK_KP_ENTER: return "enter";
-    case SDLK_ESCAPE: return "escape";
-    case SDLK_TAB: return "tab";
-    case SDLK_BACKSPACE: return "backspace";
-    case SDLK_DELETE: return "delete";
-    case SDLK_INSERT: return "insert";
-    case SDLK_HOME: return "home";
-    case SDLK_END: return "end";
-    case SDLK_PAGEUP: return "page up";
-    case SDLK_PAGEDOWN: return "page down";
-    case SDLK_LEFT: return "left";
-    case SDLK_RIGHT: return "right";
-    case SDLK_UP: return "up";
-    case SDLK_DOWN: return "down";
-    case SDLK_LSHIFT: return "left shift";
-    case SDLK_RSHIFT: return "right shift";
-    case SDLK_LCTRL: return "left ctrl";
-    case SDLK_RCTRL: return "right ctrl";
-    case SDLK_LALT: return "left alt";
-    case SDLK_RALT: return "right alt";
-    case SDLK_MINUS: return "-";
-    case SDLK_EQUALS: return "=";
-    case SDLK_LEFTBRACKET: return "[";
-    case SDLK_RIGHTBRACKET: return "]";
-    case SDLK_SEMICOLON: return ";";
-    case SDLK_QUOTE: return "'";
-    case SDLK_COMMA: return ",";
-    case SDLK_PERIOD: return ".";
-    case SDLK_SLASH: return "/";
-    case SDLK_BACKSLASH: return "\\";
-    case SDLK_BACKQUOTE: return "`";
-    default: return {};
+    case SDLK_SPACE:
+      return "space";
+    case SDLK_RETURN:
+      return "return";
+    case SDLK_KP_ENTER:
+      return "enter";
+    case SDLK_ESCAPE:
+      return "escape";
+    case SDLK_TAB:
+      return "tab";
+    case SDLK_BACKSPACE:
+      return "backspace";
+    case SDLK_DELETE:
+      return "delete";
+    case SDLK_INSERT:
+      return "insert";
+    case SDLK_HOME:
+      return "home";
+    case SDLK_END:
+      return "end";
+    case SDLK_PAGEUP:
+      return "page up";
+    case SDLK_PAGEDOWN:
+      return "page down";
+    case SDLK_LEFT:
+      return "left";
+    case SDLK_RIGHT:
+      return "right";
+    case SDLK_UP:
+      return "up";
+    case SDLK_DOWN:
+      return "down";
+    case SDLK_LSHIFT:
+      return "left shift";
+    case SDLK_RSHIFT:
+      return "right shift";
+    case SDLK_LCTRL:
+      return "left ctrl";
+    case SDLK_RCTRL:
+      return "right ctrl";
+    case SDLK_LALT:
+      return "left alt";
+    case SDLK_RALT:
+      return "right alt";
+    case SDLK_MINUS:
+      return "-";
+    case SDLK_EQUALS:
+      return "=";
+    case SDLK_LEFTBRACKET:
+      return "[";
+    case SDLK_RIGHTBRACKET:
+      return "]";
+    case SDLK_SEMICOLON:
+      return ";";
+    case SDLK_QUOTE:
+      return "'";
+    case SDLK_COMMA:
+      return ",";
+    case SDLK_PERIOD:
+      return ".";
+    case SDLK_SLASH:
+      return "/";
+    case SDLK_BACKSLASH:
+      return "\\";
+    case SDLK_BACKQUOTE:
+      return "`";
+    default:
+      return {};
   }
 }
 
@@ -139,7 +186,8 @@ void InputPump::handle(const SDL_Event& e, Input& in, float ppp, int width, int 
       break;
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // SDL's echo of a finger
-      const Vec2 p = pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), ppp, height);
+      const Vec2 p =
+          pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), ppp, height);
       in.feedMousePosition(p);
       if (mouseDown_) in.feedTouch(kMouseFinger, p, TouchPhase::Moved);
       break;
@@ -148,7 +196,8 @@ void InputPump::handle(const SDL_Event& e, Input& in, float ppp, int width, int 
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      const Vec2 p = pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y), ppp, height);
+      const Vec2 p =
+          pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y), ppp, height);
       in.feedMousePosition(p);
       if (e.button.button == SDL_BUTTON_LEFT) {
         // The left button is the primary finger only: feeding it as mouse button 0 as well would

@@ -39,7 +39,9 @@ class InputPump {
  private:
   void openController(int deviceIndex);
   void padButton(Input& input, SDL_GameControllerButton b, bool down);
-  Vec2 pixels(float x, float y, float ppp, int height) const { return Vec2(x * ppp, height - y * ppp); }
+  Vec2 pixels(float x, float y, float ppp, int height) const {
+    return Vec2(x * ppp, height - y * ppp);
+  }
 
   bool mouseDown_ = false;
   std::unordered_map<int64_t, int> fingers_;  // SDL finger id -> engine finger id
@@ -48,7 +50,7 @@ class InputPump {
   bool padTouch_ = false;
   bool triggerDown_[2] = {false, false};
   bool arrows_[4] = {false, false, false, false};  // left, right, up, down
-  Vec2 tilt_{0, 0};                                 // smoothed, -1..1 each axis
+  Vec2 tilt_{0, 0};                                // smoothed, -1..1 each axis
   Vec3 lastFed_{0, 0, -1};
   bool tiltUsed_ = false;
 };

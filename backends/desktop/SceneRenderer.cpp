@@ -1,11 +1,16 @@
+// The scene renderer. Sections, in the order a frame runs them:
+//   [SECTION] Shaders         one GLSL source per stage for GL 3.3 core and GLES 3.0
+//   [SECTION] Set-up          programs, shared grids, the shadow map
+//   [SECTION] GPU copies      models (shared per model file), terrain chunks with levels of
+//                             detail, sky cube maps
+//   [SECTION] Frame           gather, cameras, then the next frame's shadow map
 #include "backends/desktop/SceneRenderer.h"
 
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
@@ -28,12 +33,12 @@ namespace rw::desktop {
 namespace {
 
 constexpr int kMaxPointLights = 4;
-constexpr float kShadowDistance = 90;  // metres of the view that get shadows
+constexpr float kShadowDistance = 80;  // metres of the view that get shadows
 constexpr int kTerrainChunkCells = 16;
 constexpr int kTerrainMaxCells = 256;  // per side; bigger fields are drawn at a coarser step
-constexpr int kTerrainLods = 3;  // each level halves the cells per side
+constexpr int kTerrainLods = SceneRenderer::kTerrainLods;
 // Chunks nearer than the first distance draw every cell, then every second, then every fourth.
-constexpr float kTerrainLodDistance[kTerrainLods - 1] = {80, 180};
+constexpr float kTerrainLodDistance[kTerrainLods - 1] = {55, 130};
 constexpr int kWaterGridCells = 64;
 constexpr int kWaterTiles = 8;  // per side; tiles under dry land are skipped
 
@@ -290,14 +295,21 @@ uniform float uUnlit;
 uniform float uTextured;
 uniform sampler2D uTex;
 void main() {
-  float k = uWaveN.y, t = uWaveN.z, a = 0.5 * uWaveN.x * k;
+  vec3 toEye = uCamPos - vWorld;
+  float dist = length(toEye);
+  vec3 v = toEye / dist;
+  // Waves flatten where a pixel covers a good part of a wavelength: there they would only make
+  // moire. The footprint is the pixel's size on the water (derivatives of the position).
+  vec2 fw = fwidth(vWorld.xz);
+  float footprint = max(fw.x, fw.y) * uWaveN.y * 0.159;  // pixel / wavelength
+  float k = uWaveN.y, t = uWaveN.z;
+  float a = 0.5 * uWaveN.x * k * (1.0 - smoothstep(0.06, 0.2, footprint));
   float c1 = cos(k * (vWorld.x + t));
   float c2 = cos(k * (0.7 * vWorld.z - 0.7 * vWorld.x + t));
   // Plus ripples much shorter than the swell, for the glitter.
-  float r = 0.05 * cos(k * 4.7 * (vWorld.x * 0.8 + vWorld.z * 0.6) + uWaveN.w * 2.3);
+  float r = 0.05 * (1.0 - smoothstep(0.06, 0.2, footprint * 4.7)) *
+            cos(k * 4.7 * (vWorld.x * 0.8 + vWorld.z * 0.6) + uWaveN.w * 2.3);
   vec3 n = normalize(vec3(-(a * (c1 - 0.7 * c2) + r), 1.0, -(a * 0.7 * c2 - r)));
-  vec3 toEye = uCamPos - vWorld;
-  vec3 v = toEye * inversesqrt(dot(toEye, toEye));
   vec4 base = uWaterColor;
   if (uTextured > 0.5) base *= texture(uTex, vWorld.xz * 0.05 + vec2(uWaveN.w * 0.01, uWaveN.w * 0.007));
   vec3 col = base.rgb;
@@ -313,7 +325,7 @@ void main() {
     col += uSunColor * sp * 1.2;
     alpha = mix(alpha, 1.0, fres * 0.6);
   }
-  fragColor = vec4(mix(col, uFogColor, fogAmount(length(toEye))), alpha);
+  fragColor = vec4(mix(col, uFogColor, fogAmount(dist)), alpha);
 }
 )";
 
@@ -370,26 +382,43 @@ float hash(int x, int z) {
 
 Vec3 mix3(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); }
 
-// Height and slope colouring: wet sand under and at the waterline, grass, rock on steep faces,
-// snow on high gentle ground.
-Vec3 terrainColor(float h, float upness, float lo, float hi, float water, float jitter) {
-  const Vec3 seabed(0.55f, 0.50f, 0.36f), sand(0.86f, 0.78f, 0.55f), grassLo(0.42f, 0.60f, 0.25f),
-      grassHi(0.33f, 0.49f, 0.22f), rock(0.50f, 0.46f, 0.41f), snow(0.93f, 0.94f, 0.96f);
+// Smooth value noise in 0..1 on a grid of `cell` metres, for colour variation across meadows.
+float patchNoise(float x, float z, float cell) {
+  const float fx = x / cell, fz = z / cell;
+  const int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
+  float tx = fx - ix, tz = fz - iz;
+  tx = tx * tx * (3 - 2 * tx);
+  tz = tz * tz * (3 - 2 * tz);
+  const float a = hash(ix, iz), b = hash(ix + 1, iz), c = hash(ix, iz + 1),
+              d = hash(ix + 1, iz + 1);
+  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * tz;
+}
+
+// Height and slope colouring: wet sand under and at the waterline, meadows in patches of lush
+// and dry grass, rock on steep faces, snow on high gentle ground.
+Vec3 terrainColor(Vec3 at, float upness, float lo, float hi, float water, float jitter) {
+  const Vec3 seabed(0.55f, 0.50f, 0.36f), sand(0.84f, 0.76f, 0.54f), lush(0.33f, 0.52f, 0.22f),
+      dry(0.55f, 0.58f, 0.28f), dark(0.25f, 0.41f, 0.19f), rock(0.48f, 0.45f, 0.41f),
+      snow(0.92f, 0.93f, 0.95f);
+  const float h = at.y;
   const float range = std::max(hi - lo, 1.f);
   const float t = (h - lo) / range;
+  const float patch = patchNoise(at.x, at.z, 70), fine = patchNoise(at.x + 17, at.z - 5, 23);
+  Vec3 grass = mix3(lush, dry, std::clamp((patch - 0.55f) * 2.5f, 0.f, 1.f));
+  grass = mix3(grass, dark, std::clamp((0.35f - fine) * 3.f, 0.f, 1.f));
   Vec3 c;
   if (h < water - 0.8f)
     c = seabed;
   else if (h < water + 1.6f)
-    c = mix3(sand, grassLo, (h - (water + 0.6f)) / 1.0f);
+    c = mix3(sand, grass, (h - (water + 0.6f)) / 1.0f);
   else
-    c = mix3(grassLo, grassHi, t * 1.3f);
+    c = mix3(grass, grass * 0.85f, t * 1.3f);
   if (h >= water + 1.6f || upness < 0.7f) {
     const float steep = std::clamp((0.86f - upness) / 0.16f, 0.f, 1.f);
     c = mix3(c, rock * (upness < 0.6f ? 0.85f : 1.f), steep);
   }
   if (range > 30 && t > 0.78f && upness > 0.72f) c = mix3(c, snow, (t - 0.78f) / 0.06f);
-  return c * (0.94f + 0.12f * jitter);
+  return c * (0.95f + 0.10f * jitter);
 }
 
 // The unit grid of the water surface: (kWaterGridCells + 1)^2 vertices in -0.5..0.5, indexed
@@ -458,8 +487,8 @@ SceneRenderer::~SceneRenderer() {
     for (auto& c : t.chunks)
       for (auto& m : c.lods) release(m);
   for (auto& [k, c] : cubes_) glDeleteTextures(1, &c);
-  for (GLuint p : {litProgram_, litFlatProgram_, depthProgram_, skyProgram_, sunProgram_, skyCubeProgram_, waterProgram_,
-                   particleProgram_})
+  for (GLuint p : {litProgram_, litFlatProgram_, depthProgram_, skyProgram_, sunProgram_,
+                   skyCubeProgram_, waterProgram_, particleProgram_})
     if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -483,7 +512,8 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::init() {
   const std::string lighting = kLightingGlsl;
-  litProgram_ = compileProgram("lit", lighting + kLitVs, std::string("#define SHADOWS 1\n") + kLitFs);
+  litProgram_ =
+      compileProgram("lit", lighting + kLitVs, std::string("#define SHADOWS 1\n") + kLitFs);
   litFlatProgram_ =
       compileProgram("litNoShadow", lighting + kLitVs, std::string("#define SHADOWS 0\n") + kLitFs);
   depthProgram_ = compileProgram("depth", kDepthVs, kDepthFs);
@@ -493,8 +523,8 @@ bool SceneRenderer::init() {
   skyCubeProgram_ = compileProgram("skyCube", kSkyVs, kSkyCubeFs);
   waterProgram_ = compileProgram("water", kWaterVs, lighting + kWaterFs);
   particleProgram_ = compileProgram("particles", kParticleVs, kParticleFs);
-  if (!litProgram_ || !litFlatProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ || !skyCubeProgram_ || !waterProgram_ ||
-      !particleProgram_)
+  if (!litProgram_ || !litFlatProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
+      !skyCubeProgram_ || !waterProgram_ || !particleProgram_)
     return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -558,17 +588,67 @@ void SceneRenderer::ensureShadowMap() {
   }
 }
 
-// [SECTION] GPU copies of engine meshes
+// [SECTION] GPU copies of engine meshes, terrain and skies
 
+// Engine meshes are plain triangle lists with face normals. Here they become indexed: every
+// triangle's last vertex carries its face's normal and colour (flat varyings read only that one),
+// so triangles of one face share vertices and the others are shared by position alone. A box
+// needs 14 to 24 vertices instead of 36.
 SceneRenderer::GpuMesh SceneRenderer::upload(const Mesh& mesh) {
   GpuMesh g;
   g.bounds = mesh.bounds;
   if (mesh.empty()) return g;
-  std::vector<Vertex> v(mesh.positions.size());
-  for (size_t i = 0; i < v.size(); ++i) {
+  struct Key {
+    std::array<float, 3> p;
+    std::array<float, 3> n;
+    std::array<uint8_t, 4> c;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      size_t h = 1469598103934665603ull;
+      auto mixIn = [&](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+      };
+      mixIn(k.p.data(), sizeof k.p);
+      mixIn(k.n.data(), sizeof k.n);
+      mixIn(k.c.data(), sizeof k.c);
+      return h;
+    }
+  };
+  struct PosHash {
+    size_t operator()(const std::array<float, 3>& p) const {
+      size_t h = 1469598103934665603ull;
+      const auto* b = reinterpret_cast<const unsigned char*>(p.data());
+      for (size_t i = 0; i < sizeof p; ++i) h = (h ^ b[i]) * 1099511628211ull;
+      return h;
+    }
+  };
+  std::vector<Vertex> v;
+  std::vector<uint32_t> idx;
+  std::unordered_map<Key, uint32_t, KeyHash> byFace;
+  std::unordered_map<std::array<float, 3>, uint32_t, PosHash> byPosition;
+  v.reserve(mesh.positions.size() / 2);
+  idx.reserve(mesh.positions.size());
+  for (size_t i = 0; i < mesh.positions.size(); ++i) {
     const Vec3 p = mesh.positions[i], n = mesh.normals[i];
     const Color c = mesh.colors[i];
-    v[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}};
+    const Key k{
+        {p.x, p.y, p.z}, {n.x, n.y, n.z}, {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}};
+    const bool provoking = i % 3 == 2;
+    uint32_t at;
+    if (auto f = byFace.find(k); f != byFace.end()) {
+      at = f->second;
+    } else if (auto q = byPosition.find(k.p); !provoking && q != byPosition.end()) {
+      at = q->second;
+    } else {
+      at = static_cast<uint32_t>(v.size());
+      v.push_back(Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {k.c[0], k.c[1], k.c[2], k.c[3]}});
+      byFace.emplace(k, at);
+      byPosition.emplace(k.p, at);
+    }
+    idx.push_back(at);
   }
   glGenVertexArrays(1, &g.vao);
   glBindVertexArray(g.vao);
@@ -587,8 +667,14 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const Mesh& mesh) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
+  glGenBuffers(1, &g.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+               GL_STATIC_DRAW);
   glBindVertexArray(0);
   g.vertices = static_cast<GLsizei>(v.size());
+  g.indices = static_cast<GLsizei>(idx.size());
+  g.wideIndices = true;
   g.instanced = true;
   return g;
 }
@@ -605,7 +691,8 @@ void SceneRenderer::uploadInstances() {
   const size_t bytes = instances_.size() * sizeof(Mat4);
   if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
   // Fresh storage each pass, so no draw still reading the old contents has to finish first.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
+               GL_STREAM_DRAW);
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
 }
 
@@ -615,9 +702,11 @@ void SceneRenderer::drawInstances(const GpuMesh& m, size_t first, size_t count) 
   for (GLuint c = 0; c < 4; ++c)
     glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                           reinterpret_cast<void*>(first * sizeof(Mat4) + c * sizeof(Vec4)));
-  glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, static_cast<GLsizei>(count));
+  glDrawElementsInstanced(GL_TRIANGLES, m.indices,
+                          m.wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr,
+                          static_cast<GLsizei>(count));
   ++stats_.drawCalls;
-  stats_.triangles += static_cast<int64_t>(m.vertices / 3) * static_cast<int64_t>(count);
+  stats_.triangles += static_cast<int64_t>(m.indices / 3) * static_cast<int64_t>(count);
 }
 
 void SceneRenderer::setConstantModel(const Mat4& m) {
@@ -650,7 +739,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::meshFor(const ModelRenderer& r) {
 // flat colour while the positions are shared. Inner chunk edges get skirts hanging below the
 // surface in the surface's own colour, hiding the cracks where a coarser neighbour meets it.
 SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx, int cz, int cells,
-                                                    int step, float waterLevel) {
+                                                   int step, float waterLevel) {
   const int cellsX = f.samplesX() - 1, cellsZ = f.samplesZ() - 1;
   const float cs = f.cellSize();
   auto point = [&](int ix, int iz) {
@@ -676,8 +765,8 @@ SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx,
   idx.reserve(static_cast<size_t>(nx * nz * 6));
   auto shadeInto = [&](Vertex& out, Vec3 a, Vec3 b, Vec3 c, int hx, int hz) {
     const Vec3 n = glm::normalize(glm::cross(b - a, c - a));
-    const Vec3 col = terrainColor((a.y + b.y + c.y) / 3, n.y, f.minHeight(), f.maxHeight(),
-                                  waterLevel, hash(hx, hz));
+    const Vec3 col = terrainColor((a + b + c) / 3.f, n.y, f.minHeight(), f.maxHeight(), waterLevel,
+                                  hash(hx, hz));
     out.n[0] = n.x;
     out.n[1] = n.y;
     out.n[2] = n.z;
@@ -697,9 +786,12 @@ SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx,
       idx.insert(idx.end(), {vi(i, j, 0), vi(i, j + 1, 0), vi(i + 1, j, 0), vi(i + 1, j, 0),
                              vi(i, j + 1, 0), vi(i + 1, j + 1, 1)});
     }
-  // Skirts: (i, j) pairs along each inner edge, with the colour of the cell beside them.
+  // Skirts along each inner edge, facing outwards, in the colour of the cell beside them. Each
+  // edge is its own index range: it is drawn only while the neighbour across it has another level
+  // of detail (the only time a crack can open there).
+  g.indices = static_cast<GLsizei>(idx.size());
   const float depth = std::max(2.f, (f.maxHeight() - f.minHeight()) * 0.08f);
-  auto skirt = [&](int i0, int j0, int i1, int j1, const Vertex& shade) {
+  auto skirt = [&](int i0, int j0, int i1, int j1, const Vertex& shade, Vec3 outward) {
     const Vec3 a = point(cx + i0 * step, cz + j0 * step), b = point(cx + i1 * step, cz + j1 * step);
     const Vec3 pts[4] = {a, b, a - Vec3(0, depth, 0), b - Vec3(0, depth, 0)};
     const uint16_t base = static_cast<uint16_t>(v.size());
@@ -711,21 +803,30 @@ SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx,
       v.push_back(s);
       g.bounds.encapsulate(p);
     }
-    // Both windings: the crack may be seen from either side.
-    idx.insert(idx.end(), {base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
-                           static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                           static_cast<uint16_t>(base + 3), base, static_cast<uint16_t>(base + 1),
-                           static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
-                           static_cast<uint16_t>(base + 3), static_cast<uint16_t>(base + 2)});
+    const uint16_t A = base, B = base + 1, A2 = base + 2, B2 = base + 3;
+    // Clockwise seen from outside: (a, a', b) faces outwards when its normal agrees.
+    if (glm::dot(glm::cross(pts[2] - pts[0], pts[1] - pts[0]), outward) > 0)
+      idx.insert(idx.end(), {A, A2, B, B, A2, B2});
+    else
+      idx.insert(idx.end(), {A, B, A2, B, B2, A2});
   };
-  if (cx > 0)
-    for (int j = 0; j < nz; ++j) skirt(0, j, 0, j + 1, v[vi(1, j, 0)]);
-  if (cx + cells < cellsX)
-    for (int j = 0; j < nz; ++j) skirt(nx, j, nx, j + 1, v[vi(nx, j, 0)]);
-  if (cz > 0)
-    for (int i = 0; i < nx; ++i) skirt(i, 0, i + 1, 0, v[vi(i + 1, 0, 0)]);
-  if (cz + cells < cellsZ)
-    for (int i = 0; i < nx; ++i) skirt(i, nz, i + 1, nz, v[vi(i + 1, nz - 1, 0)]);
+  auto edge = [&](int e, bool inner, auto&& body) {
+    g.edges[e][0] = static_cast<GLsizei>(idx.size());
+    if (inner) body();
+    g.edges[e][1] = static_cast<GLsizei>(idx.size()) - g.edges[e][0];
+  };
+  edge(0, cx > 0, [&] {
+    for (int j = 0; j < nz; ++j) skirt(0, j, 0, j + 1, v[vi(1, j, 0)], Vec3(-1, 0, 0));
+  });
+  edge(1, cx + cells < cellsX, [&] {
+    for (int j = 0; j < nz; ++j) skirt(nx, j, nx, j + 1, v[vi(nx, j, 0)], Vec3(1, 0, 0));
+  });
+  edge(2, cz > 0, [&] {
+    for (int i = 0; i < nx; ++i) skirt(i, 0, i + 1, 0, v[vi(i + 1, 0, 0)], Vec3(0, 0, -1));
+  });
+  edge(3, cz + cells < cellsZ, [&] {
+    for (int i = 0; i < nx; ++i) skirt(i, nz, i + 1, nz, v[vi(i + 1, nz - 1, 0)], Vec3(0, 0, 1));
+  });
 
   glGenVertexArrays(1, &g.vao);
   glBindVertexArray(g.vao);
@@ -745,7 +846,6 @@ SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx,
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(),
                GL_STATIC_DRAW);
   glBindVertexArray(0);
-  g.indices = static_cast<GLsizei>(idx.size());
   return g;
 }
 
@@ -768,8 +868,11 @@ const SceneRenderer::GpuTerrain* SceneRenderer::terrainFor(
   t.lastFrame = frame_;
   const HeightField& f = *field;
   const int cellsX = f.samplesX() - 1, cellsZ = f.samplesZ() - 1;
-  const int step = std::max(1, (std::max(cellsX, cellsZ) + kTerrainMaxCells - 1) / kTerrainMaxCells);
+  const int step =
+      std::max(1, (std::max(cellsX, cellsZ) + kTerrainMaxCells - 1) / kTerrainMaxCells);
   const int chunk = kTerrainChunkCells * step;
+  t.chunksX = (cellsX + chunk - 1) / chunk;
+  t.chunksZ = (cellsZ + chunk - 1) / chunk;
   for (int cz = 0; cz < cellsZ; cz += chunk)
     for (int cx = 0; cx < cellsX; cx += chunk) {
       TerrainChunk c;
@@ -782,8 +885,8 @@ const SceneRenderer::GpuTerrain* SceneRenderer::terrainFor(
 
 GLuint SceneRenderer::cubeFor(const Material& sky) {
   const SkyDesc& s = sky.sky;
-  const std::string key = s.front + "|" + s.back + "|" + s.left + "|" + s.right + "|" + s.up +
-                          "|" + s.down;
+  const std::string key =
+      s.front + "|" + s.back + "|" + s.left + "|" + s.right + "|" + s.up + "|" + s.down;
   auto it = cubes_.find(key);
   if (it != cubes_.end()) return it->second;
   GLuint tex = 0;
@@ -825,12 +928,6 @@ GLuint SceneRenderer::cubeFor(const Material& sky) {
 }
 
 // [SECTION] Frame
-
-static bool skip(char c) {
-  static const char* e = std::getenv("RW_SKIP");
-  return e && std::strchr(e, c);
-}
-
 
 void SceneRenderer::gather(World& world) {
   terrainRefs_.clear();
@@ -882,7 +979,7 @@ void SceneRenderer::render(World& world, int width, int height) {
   gather(world);
   // Normally the map was drawn after the previous frame (renderShadows); the first frame of a
   // run draws it now.
-  if (!shadowReady_ && !skip('s')) {
+  if (!shadowReady_) {
     renderShadows(world);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
@@ -954,6 +1051,7 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
   const Vec2 snapped = glm::round(Vec2(o) * half) / half;
   proj = glm::translate(Mat4(1), Vec3(snapped - Vec2(o), 0)) * proj;
   shadowVP_ = proj * view;
+  shadowTexel_ = 2 * radius / shadowSize_;
   const Frustum lightFrustum = Frustum::fromViewProjection(shadowVP_);
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -965,7 +1063,7 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 3.f);
+  glPolygonOffset(2.f, 4.f);
   glUseProgram(depthProgram_);
   setUniform(loc(depthProgram_, "uViewProj"), shadowVP_);
   RenderWorld& rworld = *RenderWorld::current();
@@ -1027,7 +1125,8 @@ void SceneRenderer::bindFrameUniforms(GLuint p, const Camera& camera, const Fram
   setUniform(loc(p, "uAmbientGround"), amb * 0.6f);
   setUniform(loc(p, "uCamPos"), camera.transform().position());
   float mode = 0;
-  if (s.fog) mode = s.fogMode == FogMode::Linear ? 1.f : (s.fogMode == FogMode::Exponential ? 2.f : 3.f);
+  if (s.fog)
+    mode = s.fogMode == FogMode::Linear ? 1.f : (s.fogMode == FogMode::Exponential ? 2.f : 3.f);
   setUniform(loc(p, "uFog"), Vec4(s.fogStart, s.fogEnd, s.fogDensity, mode));
   setUniform(loc(p, "uFogColor"), rgb(s.fogColor));
   setUniform(loc(p, "uPointCount"), lights.points);
@@ -1097,7 +1196,8 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   if (const Light* sun = rworld.sun(); sun && sun->isActiveAndEnabled()) {
     lights.sunTowards = -glm::normalize(sun->direction());
     lights.sunColor = rgb(sun->color) * sun->intensity;
-    lights.shadowMode = sun->shadows == LightShadows::None ? 0 : (sun->shadows == LightShadows::Hard ? 1 : 2);
+    lights.shadowMode =
+        sun->shadows == LightShadows::None ? 0 : (sun->shadows == LightShadows::Hard ? 1 : 2);
   }
   for (const Light* l : rworld.lights())
     if (l->type == LightType::Point && l->isActiveAndEnabled() && lights.points < kMaxPointLights) {
@@ -1105,11 +1205,12 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
       lights.pointColor[lights.points] = rgb(l->color) * l->intensity;
       ++lights.points;
     }
-  if (skip('s')) lights.shadowMode = 0;
 
   const Vec4 px = camera.pixelRect();
-  const GLint vx = static_cast<GLint>(std::lround(px.x)), vy = static_cast<GLint>(std::lround(px.y));
-  const GLsizei vw = static_cast<GLsizei>(std::lround(px.z)), vh = static_cast<GLsizei>(std::lround(px.w));
+  const GLint vx = static_cast<GLint>(std::lround(px.x)),
+              vy = static_cast<GLint>(std::lround(px.y));
+  const GLsizei vw = static_cast<GLsizei>(std::lround(px.z)),
+                vh = static_cast<GLsizei>(std::lround(px.w));
   if (vw <= 0 || vh <= 0) return;
   glViewport(vx, vy, vw, vh);
   glScissor(vx, vy, vw, vh);
@@ -1181,7 +1282,7 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   const GLint uTint = loc(lit, "uTint"), uUnlit = loc(lit, "uUnlit"),
               uReceive = loc(lit, "uReceive"), uAdd = loc(lit, "uAdditive"),
               uOffset = loc(lit, "uShadowOffset"), uTwo = loc(lit, "uTwoSided");
-  setUniform(uOffset, shadowsValid_ ? 0.05f : 0.f);
+  setUniform(uOffset, shadowsValid_ ? 1.5f * shadowTexel_ : 0.f);
   setUniform(uAdd, 0.f);
   auto setMaterial = [&](const Material* m, bool receive) {
     setUniform(uTint, m ? m->color : Color{});
@@ -1196,7 +1297,7 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   };
   // Opaque models: one instanced draw per mesh, material and shadow flag, batches nearest
   // first.
-  if (!skip('m') && !opaque_.empty()) {
+  if (!opaque_.empty()) {
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& x, const DrawItem& y) {
       if (x.mesh != y.mesh) return x.mesh < y.mesh;
       if (x.material != y.material) return x.material < y.material;
@@ -1232,33 +1333,48 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   setUniform(uReceive, 1.f);
   setUniform(uTwo, 0.f);
   for (const TerrainRef& t : terrainRefs_) {
-    if (skip('t')) break;
     if (t.layer >= 0 && t.layer < 32 && !(mask >> t.layer & 1u)) continue;
     setConstantModel(t.model);
+    // Level of detail of every chunk (visible or not: neighbours decide the skirts).
+    const auto& chunks = t.terrain->chunks;
+    chunkLod_.assign(chunks.size(), 0);
     chunkOrder_.clear();
-    for (const TerrainChunk& c : t.terrain->chunks) {
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      const TerrainChunk& c = chunks[i];
       if (!c.lods[0].vao) continue;
       const Aabb box = c.lods[0].bounds.transformed(t.model);
-      if (!frustum.intersects(box)) continue;
-      const Vec3 nearest = glm::clamp(eye, box.min, box.max);
-      const float dist = glm::length(nearest - eye);
+      const float dist = glm::length(glm::clamp(eye, box.min, box.max) - eye);
       int lod = 0;
       while (lod < kTerrainLods - 1 && dist > kTerrainLodDistance[lod]) ++lod;
-      chunkOrder_.push_back({dist, &c.lods[lod]});
+      chunkLod_[i] = lod;
+      if (frustum.intersects(box)) chunkOrder_.push_back({dist, static_cast<int>(i)});
     }
     // Near chunks first: what they cover never runs the fragment shader again.
     std::sort(chunkOrder_.begin(), chunkOrder_.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [key, mesh] : chunkOrder_) {
-      glBindVertexArray(mesh->vao);
-      glDrawElements(GL_TRIANGLES, mesh->indices, GL_UNSIGNED_SHORT, nullptr);
+    const int cxN = t.terrain->chunksX, czN = t.terrain->chunksZ;
+    for (const auto& [key, i] : chunkOrder_) {
+      const int lod = chunkLod_[i];
+      const GpuMesh& m = chunks[i].lods[lod];
+      glBindVertexArray(m.vao);
+      glDrawElements(GL_TRIANGLES, m.indices, GL_UNSIGNED_SHORT, nullptr);
+      GLsizei tris = m.indices / 3;
+      const int x = i % cxN, z = i / cxN;
+      const int neighbour[4] = {x > 0 ? i - 1 : -1, x + 1 < cxN ? i + 1 : -1, z > 0 ? i - cxN : -1,
+                                z + 1 < czN ? i + cxN : -1};
+      for (int e = 0; e < 4; ++e)
+        if (neighbour[e] >= 0 && chunkLod_[neighbour[e]] != lod && m.edges[e][1] > 0) {
+          glDrawElements(GL_TRIANGLES, m.edges[e][1], GL_UNSIGNED_SHORT,
+                         reinterpret_cast<void*>(static_cast<intptr_t>(m.edges[e][0] * 2)));
+          tris += m.edges[e][1] / 3;
+        }
       ++stats_.drawCalls;
-      stats_.triangles += mesh->indices / 3;
+      stats_.triangles += tris;
     }
   }
 
   // Sky behind everything drawn so far: only uncovered pixels run its shader.
-  if (camera.clearFlags == CameraClear::Skybox && !skip('k')) {
+  if (camera.clearFlags == CameraClear::Skybox) {
     const Material* sky = camera.skyMaterial.get();
     if (!sky) sky = settings.skyMaterial.get();
     drawSky(camera, sky, settings, lights.sunTowards, lights.sunColor);
@@ -1269,7 +1385,6 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   if (const Material* sky = settings.skyMaterial.get(); sky && sky->isSky && !sky->sky.hasFaces())
     skyColors = sky->sky;
   for (const WaterSurface* w : rworld.waters()) {
-    if (skip('w')) break;
     const int layer = w->object().layer;
     if (layer >= 0 && layer < 32 && !(mask >> layer & 1u)) continue;
     const Mat4 model = placement(w->transform());
@@ -1294,7 +1409,8 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
                Vec4(w->waveAmplitude, k, travel, static_cast<float>(std::fmod(time_, 1e4))));
     setUniform(loc(waterProgram_, "uWaterColor"), color);
     setUniform(loc(waterProgram_, "uSkyTop"), rgb(skyColors.top));
-    setUniform(loc(waterProgram_, "uSkyHorizon"), rgb(settings.fog ? settings.fogColor : skyColors.horizon));
+    setUniform(loc(waterProgram_, "uSkyHorizon"),
+               rgb(settings.fog ? settings.fogColor : skyColors.horizon));
     setUniform(loc(waterProgram_, "uUnlit"), mat && mat->unlit ? 1.f : 0.f);
     const GlTexture* tex = nullptr;
     if (mat && !mat->texture.empty()) {
@@ -1346,7 +1462,7 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   // Blended models, far to near.
   if (!blended_.empty()) {
     bindFrameUniforms(lit, camera, lights, settings);
-    setUniform(uOffset, shadowsValid_ ? 0.05f : 0.f);
+    setUniform(uOffset, shadowsValid_ ? 1.5f * shadowTexel_ : 0.f);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     instances_.clear();
@@ -1442,7 +1558,8 @@ void SceneRenderer::drawSky(const Camera& camera, const Material* sky, const Ren
     glDrawElements(GL_TRIANGLES, skyDome_.indices, GL_UNSIGNED_SHORT, nullptr);
     // The sun itself, when it is in front of the camera and above the horizon.
     const Vec3 fwd = camera.transform().forward();
-    if (glm::length(sunColor) > 0.01f && sunTowards.y > -0.05f && glm::dot(sunTowards, fwd) > 0.1f) {
+    if (glm::length(sunColor) > 0.01f && sunTowards.y > -0.05f &&
+        glm::dot(sunTowards, fwd) > 0.1f) {
       glUseProgram(sunProgram_);
       const GLuint q = sunProgram_;
       const Vec3 up0 = std::abs(sunTowards.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
@@ -1510,10 +1627,12 @@ void SceneRenderer::drawParticles(World& world, const Camera& camera, const Rend
   const size_t bytes = particleScratch_.size() * sizeof(float);
   if (bytes > particleCapacity_) {
     particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr,
+                 GL_STREAM_DRAW);
   } else {
     // Orphan the old storage so the driver need not wait for the previous frame's draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr,
+                 GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleScratch_.data());
   glDisable(GL_CULL_FACE);

@@ -38,6 +38,9 @@ class SceneRenderer {
     int particles = 0;
   };
 
+  // Terrain levels of detail: each halves the cells per side of the one before.
+  static constexpr int kTerrainLods = 3;
+
   SceneRenderer();
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
@@ -64,8 +67,10 @@ class SceneRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei vertices = 0;
-    GLsizei indices = 0;  // indexed (16-bit) when above 0
-    bool instanced = false;  // attributes 3..6 read the instance buffer
+    GLsizei indices = 0;       // indexed when above 0
+    bool wideIndices = false;  // 32-bit indices (else 16-bit)
+    GLsizei edges[4][2] = {};  // terrain: skirt index ranges (first, count) at -x, +x, -z, +z
+    bool instanced = false;    // attributes 3..6 read the instance buffer
     Aabb bounds;
   };
   struct InlineMesh {
@@ -75,12 +80,13 @@ class SceneRenderer {
     uint64_t lastFrame = 0;
   };
   struct TerrainChunk {
-    GpuMesh lods[3];  // every cell, every second, every fourth
+    GpuMesh lods[kTerrainLods];  // every cell, every second, every fourth
   };
   struct GpuTerrain {
     std::shared_ptr<const HeightField> field;
     float waterLevel = 0;
-    std::vector<TerrainChunk> chunks;
+    std::vector<TerrainChunk> chunks;  // rows along +z of chunksX
+    int chunksX = 0, chunksZ = 0;
     uint64_t lastFrame = 0;
   };
   struct WaterGrid {
@@ -142,8 +148,8 @@ class SceneRenderer {
   void bindFrameUniforms(GLuint program, const Camera& camera, const FrameLights& lights,
                          const RenderSettings& settings);
 
-  GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, skyCubeProgram_ = 0, sunProgram_ = 0,
-         waterProgram_ = 0, particleProgram_ = 0;
+  GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0,
+         skyCubeProgram_ = 0, sunProgram_ = 0, waterProgram_ = 0, particleProgram_ = 0;
   GLuint emptyVao_ = 0;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
@@ -156,6 +162,7 @@ class SceneRenderer {
   int shadowAllocated_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   Mat4 shadowVP_{1};
+  float shadowTexel_ = 0.1f;  // metres per shadow map texel
   bool shadowsValid_ = false;
   bool hardShadowsOnly_ = false;
   bool shadowReady_ = false;  // the map holds the current sun's shadows
@@ -174,7 +181,8 @@ class SceneRenderer {
   std::vector<ModelRenderer*> visible_;
   std::vector<DrawItem> opaque_, blended_;
   std::vector<TerrainRef> terrainRefs_;
-  std::vector<std::pair<float, const GpuMesh*>> chunkOrder_;
+  std::vector<std::pair<float, int>> chunkOrder_;
+  std::vector<int> chunkLod_;
   std::vector<float> particleScratch_;
   Stats stats_;
   double time_ = 0;

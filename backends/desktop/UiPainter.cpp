@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 #include "engine/core/Log.h"
@@ -404,7 +403,6 @@ void UiPainter::drawRadar(World& world, ImDrawList* dl, Vec2 screen) {
   const float r = 78 * s;
   const ImVec2 c(screen.x - r - 22 * s, r + 22 * s);
   const float range = 300;  // metres to the rim
-  dl->AddCircleFilled(ImVec2(c.x, c.y + 3 * s), r + 3 * s, IM_COL32(0, 0, 0, 60), 48);
   dl->AddCircleFilled(c, r, IM_COL32(18, 40, 30, 190), 48);
   dl->AddCircle(c, r, IM_COL32(150, 230, 170, 200), 48, 2.5f * s);
   dl->AddCircle(c, r * 0.5f, IM_COL32(150, 230, 170, 70), 40, 1.2f * s);
@@ -416,6 +414,10 @@ void UiPainter::drawRadar(World& world, ImDrawList* dl, Vec2 screen) {
   if (glm::length(f) < 1e-4f) f = Vec3(0, 0, 1);
   f = glm::normalize(f);
   const Vec3 rt(f.z, 0, -f.x);  // right of the heading, left-handed
+  // Dots are a few pixels across: plain polygons without the anti-aliased fringe keep dozens of
+  // markers cheap.
+  const ImDrawListFlags savedFlags = dl->Flags;
+  dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
   for (const RadarMarker::View& m : markers) {
     const Vec3 d = m.position - eye;
     Vec2 p(glm::dot(d, rt), glm::dot(d, f));
@@ -436,8 +438,9 @@ void UiPainter::drawRadar(World& world, ImDrawList* dl, Vec2 screen) {
         continue;
       }
     }
-    dl->AddCircleFilled(at, size, col32(col, rim ? 0.55f : 1), 12);
+    dl->AddCircleFilled(at, size, col32(col, rim ? 0.55f : 1), 10);
   }
+  dl->Flags = savedFlags;
   // The viewer: a small arrow pointing up the radar.
   const float a = 7 * s;
   dl->AddTriangleFilled(ImVec2(c.x, c.y - a), ImVec2(c.x - a * 0.7f, c.y + a * 0.7f),
@@ -473,30 +476,118 @@ void UiPainter::drawToasts(ImDrawList* dl, Vec2 screen, double now) {
   }
 }
 
+// House adverts from the local ad network's model: a banner at its anchor, and full-screen
+// adverts with their countdown, then a close button.
+void UiPainter::drawAds(ImDrawList* dl, Vec2 screen) {
+  adHit_ = AdHit{};
+  const LocalAds* ads = localAds();
+  if (!ads) return;
+  const float s = canvasLikeScale(screen);
+  for (const AdOverlay& ad : ads->overlays()) {
+    if (!ad.visible) continue;
+    if (ad.kind == AdKind::Banner) {
+      const float w = (ad.width > 0 ? ad.width : 320) * s, h = (ad.height > 0 ? ad.height : 50) * s;
+      const bool top = ad.anchor.find("top") != std::string::npos;
+      const bool left = ad.anchor.find("left") != std::string::npos;
+      const bool right = ad.anchor.find("right") != std::string::npos;
+      const float x = left ? 0 : (right ? screen.x - w : (screen.x - w) * 0.5f);
+      const float y = top ? 0 : screen.y - h;
+      const ImVec2 p0(x, y), p1(x + w, y + h);
+      dl->AddRectFilledMultiColor(p0, p1, IM_COL32(32, 60, 96, 245), IM_COL32(52, 96, 150, 245),
+                                  IM_COL32(40, 78, 124, 245), IM_COL32(24, 44, 72, 245));
+      dl->AddRectFilled(ImVec2(p0.x + 6 * s, p0.y + 6 * s), ImVec2(p0.x + 30 * s, p0.y + 20 * s),
+                        IM_COL32(255, 200, 60, 255), 3 * s);
+      TextRun badge{"AD", Color{0.1f, 0.1f, 0.1f, 1}, true, false, 0};
+      drawText(dl, {badge}, ImVec2(p0.x + 6 * s, p0.y + 6 * s),
+               ImVec2(p0.x + 30 * s, p0.y + 20 * s), 11 * s, 1, TextAnchor::MiddleCenter, false, 1);
+      TextRun line{ad.testMode ? "Test advert: Rotorwing Pro"
+                               : "Rotorwing Pro - every helicopter, no waiting",
+                   Color{1, 1, 1, 1}, true, false, 0};
+      drawText(dl, {line}, ImVec2(p0.x + 36 * s, p0.y), ImVec2(p1.x - 8 * s, p1.y),
+               std::min(16 * s, h * 0.36f), 1, TextAnchor::MiddleLeft, false, 1);
+      continue;
+    }
+    // Full screen: a card over a dimmed game.
+    dl->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), IM_COL32(6, 9, 14, 225));
+    const float cw = std::min(screen.x * 0.72f, 900 * s), ch = std::min(screen.y * 0.74f, 520 * s);
+    const ImVec2 c0((screen.x - cw) * 0.5f, (screen.y - ch) * 0.5f), c1(c0.x + cw, c0.y + ch);
+    dl->AddRectFilled(ImVec2(c0.x, c0.y + 6 * s), ImVec2(c1.x, c1.y + 6 * s), IM_COL32(0, 0, 0, 90),
+                      22 * s);
+    dl->AddRectFilled(c0, c1, IM_COL32(34, 72, 118, 255), 22 * s);
+    dl->AddRectFilled(ImVec2(c0.x, c0.y + ch * 0.55f), c1, IM_COL32(26, 52, 86, 255), 22 * s,
+                      ImDrawFlags_RoundCornersBottom);
+    const char* kind = ad.kind == AdKind::RewardedVideo ? "REWARDED VIDEO"
+                       : ad.kind == AdKind::Video       ? "VIDEO"
+                                                        : "ADVERT";
+    TextRun tag{std::string(ad.testMode ? "TEST " : "") + kind, Color{1, 0.8f, 0.25f, 1}, true,
+                false, 0};
+    drawText(dl, {tag}, ImVec2(c0.x + 28 * s, c0.y + 20 * s), ImVec2(c1.x, c0.y + 50 * s), 16 * s,
+             1, TextAnchor::UpperLeft, false, 1);
+    TextRun title{"ROTORWING PRO", Color{1, 1, 1, 1}, true, false, 0};
+    drawText(dl, {title}, ImVec2(c0.x, c0.y + ch * 0.18f), ImVec2(c1.x, c0.y + ch * 0.40f), 54 * s,
+             1, TextAnchor::MiddleCenter, false, 1);
+    TextRun sub{"Every helicopter unlocked. No waiting. Fly the whole campaign today.",
+                Color{0.82f, 0.89f, 0.96f, 1}, false, false, 0};
+    drawText(dl, {sub}, ImVec2(c0.x + 30 * s, c0.y + ch * 0.40f),
+             ImVec2(c1.x - 30 * s, c0.y + ch * 0.52f), 20 * s, 1, TextAnchor::MiddleCenter, true,
+             1);
+    const ImVec2 b0(screen.x * 0.5f - 110 * s, c0.y + ch * 0.68f),
+        b1(screen.x * 0.5f + 110 * s, b0.y + 58 * s);
+    dl->AddRectFilled(ImVec2(b0.x, b0.y + 4 * s), ImVec2(b1.x, b1.y + 4 * s),
+                      IM_COL32(30, 110, 40, 255), 29 * s);
+    dl->AddRectFilled(b0, b1, IM_COL32(70, 190, 80, 255), 29 * s);
+    TextRun cta{"GET IT FREE", Color{1, 1, 1, 1}, true, false, 0};
+    drawText(dl, {cta}, b0, b1, 22 * s, 1, TextAnchor::MiddleCenter, false, 1);
+    // Countdown, then the close button, in the card's top-right corner.
+    const float r = 22 * s;
+    const ImVec2 cc(c1.x - 34 * s, c0.y + 34 * s);
+    adHit_.id = ad.id;
+    adHit_.fullScreen = true;
+    if (ad.closeEnabled) {
+      dl->AddCircleFilled(cc, r, IM_COL32(0, 0, 0, 150), 32);
+      const float k = r * 0.42f;
+      dl->AddLine(ImVec2(cc.x - k, cc.y - k), ImVec2(cc.x + k, cc.y + k),
+                  IM_COL32(255, 255, 255, 255), 3 * s);
+      dl->AddLine(ImVec2(cc.x - k, cc.y + k), ImVec2(cc.x + k, cc.y - k),
+                  IM_COL32(255, 255, 255, 255), 3 * s);
+      adHit_.closable = true;
+      // A generous target, as on a phone.
+      adHit_.close = ImVec4(cc.x - r * 1.6f, cc.y - r * 1.6f, cc.x + r * 1.6f, cc.y + r * 1.6f);
+    } else {
+      dl->AddCircleFilled(cc, r, IM_COL32(0, 0, 0, 110), 32);
+      const float frac = ad.duration > 0 ? std::clamp(ad.countdown / ad.duration, 0.f, 1.f) : 0.f;
+      const float a0 = -std::numbers::pi_v<float> / 2;
+      dl->PathArcTo(cc, r - 2 * s, a0, a0 + frac * 2 * std::numbers::pi_v<float>, 32);
+      dl->PathStroke(IM_COL32(255, 200, 60, 255), 0, 3 * s);
+      TextRun n{std::to_string(static_cast<int>(std::ceil(ad.countdown))), Color{1, 1, 1, 1}, true,
+                false, 0};
+      drawText(dl, {n}, ImVec2(cc.x - r, cc.y - r), ImVec2(cc.x + r, cc.y + r), 18 * s, 1,
+               TextAnchor::MiddleCenter, false, 1);
+    }
+  }
+}
+
 void UiPainter::draw(World& world, ImDrawList* dl, Vec2 screen, double now) {
   root_ = contentRootOf(world);
   if (UiSystem* ui = world.findSystem<UiSystem>()) {
     ui->buildDrawList(items_);
     for (const UiDrawItem& item : items_) {
       if (item.kind == UiDrawItem::Kind::Image) {
-        if (std::getenv("RW_UI_NOIMG")) continue;
         drawImage(dl, item, screen.y);
       } else if (item.text) {
-        if (std::getenv("RW_UI_NOTEXT")) continue;
         const Text& t = *item.text;
         const float px = t.fontSize * item.scale;
         if (px < 1 || item.color.a <= 0.002f) continue;
         std::vector<TextRun> runs = t.runs();
         // runs() carries the Text's own colour; the draw item's colour adds any tint.
-        const Color tint{item.color.r / std::max(t.color.r, 1e-3f),
-                         item.color.g / std::max(t.color.g, 1e-3f),
-                         item.color.b / std::max(t.color.b, 1e-3f),
-                         item.color.a / std::max(t.color.a, 1e-3f)};
+        const Color tint{
+            item.color.r / std::max(t.color.r, 1e-3f), item.color.g / std::max(t.color.g, 1e-3f),
+            item.color.b / std::max(t.color.b, 1e-3f), item.color.a / std::max(t.color.a, 1e-3f)};
         const bool tinted = !(item.color == t.color);
-        const bool bold = t.fontStyle == Text::FontStyle::Bold ||
-                          t.fontStyle == Text::FontStyle::BoldItalic;
-        const bool italic = t.fontStyle == Text::FontStyle::Italic ||
-                            t.fontStyle == Text::FontStyle::BoldItalic;
+        const bool bold =
+            t.fontStyle == Text::FontStyle::Bold || t.fontStyle == Text::FontStyle::BoldItalic;
+        const bool italic =
+            t.fontStyle == Text::FontStyle::Italic || t.fontStyle == Text::FontStyle::BoldItalic;
         for (TextRun& r : runs) {
           if (tinted) r.color = mul(r.color, tint);
           r.bold = r.bold || bold;
@@ -510,8 +601,9 @@ void UiPainter::draw(World& world, ImDrawList* dl, Vec2 screen, double now) {
     }
   }
   drawOverlay(world, dl);
-  if (!std::getenv("RW_UI_NORADAR")) drawRadar(world, dl, screen);
+  drawRadar(world, dl, screen);
   drawToasts(dl, screen, now);
+  drawAds(dl, screen);
 }
 
 }  // namespace rw::desktop

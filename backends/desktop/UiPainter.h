@@ -4,6 +4,7 @@
 // own chrome ever shows. Needs a current ImGui context; init() before the first ImGui frame.
 #include <imgui.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ class UiPainter {
   void drawText(ImDrawList* dl, const std::vector<TextRun>& runs, ImVec2 p0, ImVec2 p1, float px,
                 float runScale, TextAnchor align, bool wrap, float lineSpacing);
   ImFont* font(bool bold, bool italic, float px) const;
+
+  // The full-screen advert drawn last frame, if any: presses go to it, not the game, and a
+  // release inside `close` closes it. Pixels, origin top-left.
+  struct AdHit {
+    uint64_t id = 0;
+    bool fullScreen = false;
+    bool closable = false;
+    ImVec4 close{0, 0, 0, 0};  // x0, y0, x1, y1
+  };
+  const AdHit& adHit() const { return adHit_; }
   void clearTextures() { textures_.clear(); }
 
  private:
@@ -37,6 +48,7 @@ class UiPainter {
   void drawOverlay(World& world, ImDrawList* dl);
   void drawRadar(World& world, ImDrawList* dl, Vec2 screen);
   void drawToasts(ImDrawList* dl, Vec2 screen, double now);
+  void drawAds(ImDrawList* dl, Vec2 screen);
   // A textured (or white-pixel) quad, clipped to the fill of `image`.
   void drawFilled(ImDrawList* dl, ImVec2 p0, ImVec2 p1, ImU32 col, const Image& image,
                   ImTextureID tex);
@@ -48,6 +60,7 @@ class UiPainter {
   TextureCache textures_;
   std::filesystem::path root_;
   std::vector<UiDrawItem> items_;
+  AdHit adHit_;
 };
 
 }  // namespace rw::desktop

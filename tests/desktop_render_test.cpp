@@ -1,0 +1,126 @@
+// The desktop build draws real frames offscreen (EGL, llvmpipe): these tests run the game binary
+// found beside this test binary and read its screenshots back through its own --image-stats.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path gameBinary() { return fs::read_symlink("/proc/self/exe").parent_path() / "rotorwing"; }
+
+struct GameRun {
+  int status = -1;
+  std::string out;
+};
+
+GameRun runGame(const std::string& env, const std::string& args) {
+  GameRun r;
+  const std::string cmd =
+      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null " + env + " " +
+      gameBinary().string() + " " + args + " 2>/dev/null";
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return r;
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), f)) r.out.append(buf.data(), n);
+  const int st = pclose(f);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+nlohmann::json imageStats(const fs::path& png, const std::string& region = "") {
+  GameRun r =
+      runGame("", "--image-stats " + png.string() + (region.empty() ? "" : " --region " + region));
+  EXPECT_EQ(r.status, 0) << r.out;
+  return nlohmann::json::parse(r.out, nullptr, false);
+}
+
+class DesktopRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(gameBinary())) GTEST_SKIP() << "no rotorwing binary beside the tests";
+    dir = fs::temp_directory_path() / ("rw_desktop_render_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+};
+
+// Mean colour of a region is within `tol` of an expected sRGB triple.
+void expectNear(const nlohmann::json& mean, int r, int g, int b, double tol) {
+  ASSERT_TRUE(mean.is_array());
+  EXPECT_NEAR(mean[0].get<double>(), r, tol);
+  EXPECT_NEAR(mean[1].get<double>(), g, tol);
+  EXPECT_NEAR(mean[2].get<double>(), b, tol);
+}
+
+// The showcase frame: a lit scene behind the HUD, on both shader dialects. The fire button's
+// face (#e0483e, HUD/FireButton at its 1280x720 place) must appear where the layout puts it,
+// the sky above the hills and grass below.
+TEST_F(DesktopRender, ShowcaseFrameHasSceneAndHudOnGlAndGles) {
+  struct Case {
+    const char* name;
+    const char* env;
+  };
+  for (const Case& c :
+       {Case{"gl33", ""}, Case{"gles30", "RW_GL=es MESA_GLES_VERSION_OVERRIDE=3.0"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path shot = dir / (std::string(c.name) + ".png");
+    GameRun run = runGame(c.env, "--profile " + (dir / "profile").string() +
+                                     " --scene showcase --fps 20 --seconds 2.1 --screenshot-at 2 " +
+                                     shot.string());
+    ASSERT_EQ(run.status, 0);
+    ASSERT_TRUE(fs::exists(shot));
+
+    const nlohmann::json whole = imageStats(shot);
+    EXPECT_EQ(whole["width"], 1280);
+    EXPECT_EQ(whole["height"], 720);
+    EXPECT_GT(whole["distinct_colours"].get<int>(), 3000);  // shading, not a flat clear
+
+    // The fire button's face, left of its icon.
+    const nlohmann::json button = imageStats(shot, "1070 550 22 22");
+    expectNear(button["region_mean"], 0xe0, 0x48, 0x3e, 6);
+    EXPECT_LT(button["region_stddev"][0].get<double>(), 4);
+
+    // Sky between the score and the radar: blue over red.
+    const nlohmann::json sky = imageStats(shot, "700 120 200 30");
+    EXPECT_GT(sky["region_mean"][2].get<double>(), sky["region_mean"][0].get<double>() + 20);
+
+    // Grass in the foreground: green over red and blue, and shaded (not one flat colour).
+    const nlohmann::json grass = imageStats(shot, "560 640 180 60");
+    const auto& g = grass["region_mean"];
+    EXPECT_GT(g[1].get<double>(), g[0].get<double>() + 20);
+    EXPECT_GT(g[1].get<double>(), g[2].get<double>() + 20);
+    EXPECT_GT(grass["region_stddev"][1].get<double>(), 2);
+  }
+}
+
+// The window opens at the size the settings store remembers, and the HUD scales with it.
+TEST_F(DesktopRender, WindowSizeComesFromTheSettingsStore) {
+  const fs::path shot = dir / "small.png";
+  GameRun run = runGame("", "--profile " + (dir / "profile").string() +
+                                " --pref windowWidth=640 --pref windowHeight=360 --scene showcase"
+                                " --fps 20 --seconds 0.2 --screenshot-at 0.1 " +
+                                shot.string());
+  ASSERT_EQ(run.status, 0);
+  const nlohmann::json s = imageStats(shot, "535 275 11 11");
+  EXPECT_EQ(s["width"], 640);
+  EXPECT_EQ(s["height"], 360);
+  // The fire button at half the size, half the distance from the corner.
+  expectNear(s["region_mean"], 0xe0, 0x48, 0x3e, 8);
+}
+
+}  // namespace
