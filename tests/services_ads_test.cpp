@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/services_fixture.h"
+
 #include <filesystem>
 #include <string>
 
@@ -16,28 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-// A fresh profile folder and fresh local services for each test.
-class AdsTest : public ::testing::Test {
+class AdsTest : public ServicesFixture {
  protected:
-  void SetUp() override {
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() /
-           ("rw_services_ads_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
-    fs::remove_all(dir_);
-    rw::setPrefs(rw::SettingsStore::open(dir_));
-    rw::Services::resetToLocal();
-    rw::ServicesLog::clear();
-    world_ = std::make_unique<rw::World>();
-  }
-  void TearDown() override {
-    world_.reset();
-    rw::setPrefs(nullptr);  // back to the memory-only default
-    rw::Services::resetToLocal();
-    fs::remove_all(dir_);
-  }
-
   Ads_Manager* makeManager() {
     Ads_Manager* m = world_->createObject("Ads")->addComponent<Ads_Manager>();
     world_->frame(kFrame);  // start step: initialises when the internet is reachable
@@ -59,9 +41,6 @@ class AdsTest : public ::testing::Test {
       if (o.kind == rw::AdKind::Banner) return o.visible;
     return false;
   }
-
-  fs::path dir_;
-  std::unique_ptr<rw::World> world_;
 };
 
 TEST_F(AdsTest, RewardedVideoOutcomesReachTheGameOnlyThroughGold) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/services_fixture.h"
+
 #include <filesystem>
 #include <string>
 
@@ -17,29 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-class ServicesTest : public ::testing::Test {
+class ServicesTest : public ServicesFixture {
  protected:
-  void SetUp() override {
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() /
-           ("rw_services_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
-    fs::remove_all(dir_);
-    rw::setPrefs(rw::SettingsStore::open(dir_));
-    rw::Services::resetToLocal();
-    rw::ServicesLog::clear();
-    world_ = std::make_unique<rw::World>();
-  }
-  void TearDown() override {
-    world_.reset();
-    rw::setPrefs(nullptr);  // back to the memory-only default
-    rw::Services::resetToLocal();
-    rw::UrlOpener::setLauncher({});
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
-  std::unique_ptr<rw::World> world_;
 };
 
 TEST_F(ServicesTest, AnalyticsRowsAreWrittenToTheProfileAndReadBack) {
