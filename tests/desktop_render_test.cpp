@@ -123,4 +123,31 @@ TEST_F(DesktopRender, WindowSizeComesFromTheSettingsStore) {
   expectNear(s["region_mean"], 0xe0, 0x48, 0x3e, 8);
 }
 
+// Game code swaps the lake's material at run time (WaterSurface.setMaterial); the next frame
+// draws the new one: clear blue water turns murky olive.
+TEST_F(DesktopRender, WaterShowsItsMaterialAfterASwap) {
+  const fs::path before = dir / "before.png", after = dir / "after.png",
+                 script = dir / "swap.script";
+  {
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f,
+                 "0.2 screenshot %s\n0.3 call Water:WaterSurface.setMaterial Showcase/WaterMurky\n"
+                 "0.5 screenshot %s\n",
+                 before.c_str(), after.c_str());
+    std::fclose(f);
+  }
+  GameRun run =
+      runGame("", "--profile " + (dir / "profile").string() + " --scene showcase --script " +
+                      script.string() + " --fps 20 --seconds 0.6");
+  ASSERT_EQ(run.status, 0);
+  const std::string lake = "150 360 100 30";
+  const auto a = imageStats(before, lake)["region_mean"],
+             b = imageStats(after, lake)["region_mean"];
+  ASSERT_TRUE(a.is_array() && b.is_array());
+  EXPECT_GT(a[2].get<double>(), a[0].get<double>() + 40);  // blue
+  EXPECT_GT(b[0].get<double>(), b[2].get<double>());       // olive brown
+  EXPECT_LT(b[2].get<double>(), a[2].get<double>() - 30);
+}
+
 }  // namespace

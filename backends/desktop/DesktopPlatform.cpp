@@ -42,6 +42,7 @@ constexpr double kPrefsSettle = 0.6;  // seconds after the last resize before th
 constexpr int kBenchWarmupFrames = 30;
 constexpr std::chrono::milliseconds kBenchWarmup{700};
 constexpr int kFrameHistory = 240;
+constexpr int kFramesInFlight = 1;
 
 bool writePng(const std::string& file, int w, int h, const std::vector<unsigned char>& rgba) {
   std::error_code ec;
@@ -88,7 +89,7 @@ struct DesktopPlatform::State {
   size_t frameHead = 0;
   std::vector<double> benchMs;
   int presented = 0;
-  GLsync inFlight = nullptr;  // the previous frame's fence
+  GLsync inFlight[kFramesInFlight] = {};  // fences of the frames still queued, oldest first
 
   void syncSize(World& world) {
     int w = 0, h = 0, ww = 0, wh = 0;
@@ -261,7 +262,8 @@ DesktopPlatform::~DesktopPlatform() {
   if (s_->gl) {
     // The renderer's GL objects go before the context.
     SDL_GL_MakeCurrent(s_->window, s_->gl);
-    if (s_->inFlight) glDeleteSync(s_->inFlight);
+    for (GLsync f : s_->inFlight)
+      if (f) glDeleteSync(f);
     s_->renderer.reset();
     SDL_GL_DeleteContext(s_->gl);
   }
@@ -449,13 +451,16 @@ void DesktopPlatform::present(World& world) {
   }
   SDL_GL_SwapWindow(s.window);
   s.renderer->renderShadows(world);
-  // At most one frame queued: an offscreen surface's swap never blocks, and a software
-  // rasteriser would otherwise fall ever further behind the game.
-  if (s.inFlight) {
-    glClientWaitSync(s.inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
-    glDeleteSync(s.inFlight);
+  // At most kFramesInFlight frames queued: an offscreen surface's swap never blocks, and a
+  // software rasteriser would otherwise fall ever further behind the game. One keeps input
+  // latency at a frame and frame times even; two gain a little throughput on llvmpipe but
+  // deliver frames in bursts.
+  if (s.inFlight[0]) {
+    glClientWaitSync(s.inFlight[0], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+    glDeleteSync(s.inFlight[0]);
   }
-  s.inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  for (int i = 0; i + 1 < kFramesInFlight; ++i) s.inFlight[i] = s.inFlight[i + 1];
+  s.inFlight[kFramesInFlight - 1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   const auto now = Clock::now();
   if (s.presented > 0) {
     const double ms = std::chrono::duration<double, std::milli>(now - s.lastPresent).count();

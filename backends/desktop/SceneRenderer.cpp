@@ -1000,6 +1000,7 @@ void SceneRenderer::render(World& world, int width, int height) {
       } else {
         ++it;
       }
+    std::erase_if(dryTiles_, [&](const auto& e) { return frame_ - e.second.lastFrame > 240; });
     for (auto it = terrains_.begin(); it != terrains_.end();)
       if (frame_ - it->second.lastFrame > 240) {
         for (auto& c : it->second.chunks)
