@@ -80,16 +80,20 @@ vec3 pointLights(vec3 world, vec3 n) {
 }
 )";
 
-const char* kLitVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-// The model matrix, per instance (a constant attribute for single draws). Normals use its upper
-// 3x3, so scaling should be uniform.
+// The model matrix, per instance (a constant attribute for single draws), shared by the lit and
+// depth passes so both place an instance the same way.
+const char* kInstanceAttribs = R"(
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
+)";
+
+const char* kLitVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+// Normals use the model matrix's upper 3x3, so scaling should be uniform.
 uniform mat4 uViewProj;
 uniform mat4 uShadowVP;
 uniform float uShadowOffset;
@@ -153,10 +157,6 @@ void main() {
 
 const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
 uniform mat4 uViewProj;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -512,11 +512,11 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::init() {
   const std::string lighting = kLightingGlsl;
-  litProgram_ =
-      compileProgram("lit", lighting + kLitVs, std::string("#define SHADOWS 1\n") + kLitFs);
-  litFlatProgram_ =
-      compileProgram("litNoShadow", lighting + kLitVs, std::string("#define SHADOWS 0\n") + kLitFs);
-  depthProgram_ = compileProgram("depth", kDepthVs, kDepthFs);
+  litProgram_ = compileProgram("lit", kInstanceAttribs + lighting + kLitVs,
+                               std::string("#define SHADOWS 1\n") + kLitFs);
+  litFlatProgram_ = compileProgram("litNoShadow", kInstanceAttribs + lighting + kLitVs,
+                                   std::string("#define SHADOWS 0\n") + kLitFs);
+  depthProgram_ = compileProgram("depth", std::string(kInstanceAttribs) + kDepthVs, kDepthFs);
   skyProgram_ = compileProgram("sky", kSkyDomeVs, kSkyDomeFs);
   sunProgram_ = compileProgram("sun", kSunVs, kSunFs);
   buildSkyDome();
