@@ -1,16 +1,14 @@
 // The mission scene driven through the simulator with scripted buttons, as tools and the
 // autopilot drive it: states, panels, adverts, the shop, repair, flares and control schemes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/sim_process.h"
 
 namespace fs = std::filesystem;
 
@@ -21,11 +19,6 @@ struct SimResult {
   std::vector<std::string> lines;  // dumps and ads calls, in order
   std::string result;              // of the --json summary
 };
-
-std::string sim() {
-  if (const char* p = std::getenv("RW_SIM")) return p;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "rotorwing-sim").string();
-}
 
 class MissionSim : public ::testing::Test {
  protected:
@@ -41,15 +34,10 @@ class MissionSim : public ::testing::Test {
   // the ads service calls; other services (analytics) are another suite's business.
   SimResult run(const std::string& args) {
     SimResult r;
-    std::string cmd =
-        sim() + " --profile " + profile.string() + " --pref IsTutorial=1 " + args + " 2>/dev/null";
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return r;
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), f)) out.append(buf.data(), n);
-    int st = pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    const rwtest::ProcessRun run =
+        rwtest::runSim("--profile " + profile.string() + " --pref IsTutorial=1 " + args);
+    r.status = run.status;
+    const std::string& out = run.out;
     size_t a = 0;
     while (a < out.size()) {
       size_t b = out.find('\n', a);
@@ -243,11 +231,14 @@ TEST_F(MissionSim, AnyLevelWithAnyHelicopter) {
     const int other = level == 1 ? 2 : 1;
     const int otherHeli = heli == 0 ? 1 : 0;
     const std::string lv = std::to_string(level), hs = std::to_string(heli);
+    // Helicopters that roll about a point above them sit under a pivot child.
+    const bool pivoted = heli == 1 || heli == 2 || heli == 6 || heli == 7;
+    const std::string mine = (pivoted ? "Player/NewHeliChild/Heli" : "Player/Heli") + hs;
     SimResult r =
         run("--level " + lv + " --heli " + hs + fixture("mission_any.script") +
             " --seconds 1.2 --dump ui:Levels/Level" + lv + ".active --dump ui:Levels/Level" +
-            std::to_string(other) + ".active --dump ui:Player/Heli" + hs +
-            ".active --dump ui:Player/Heli" + std::to_string(otherHeli) + ".active");
+            std::to_string(other) + ".active --dump ui:" + mine + ".active --dump ui:Player/Heli" +
+            std::to_string(otherHeli) + ".active");
     ASSERT_EQ(r.status, 0) << level << " " << heli;
     const std::vector<std::string> expected = {
         R"({"t": 0.5, "expr": "state", "value": 4})",
@@ -258,7 +249,7 @@ TEST_F(MissionSim, AnyLevelWithAnyHelicopter) {
         R"({"t": 1.2, "expr": "ui:Levels/Level)" + lv + R"(.active", "value": true})",
         R"({"t": 1.2, "expr": "ui:Levels/Level)" + std::to_string(other) +
             R"(.active", "value": false})",
-        R"({"t": 1.2, "expr": "ui:Player/Heli)" + hs + R"(.active", "value": true})",
+        R"({"t": 1.2, "expr": "ui:)" + mine + R"(.active", "value": true})",
         // The other helicopters are destroyed at the end of the first frame.
         R"({"t": 1.2, "expr": "ui:Player/Heli)" + std::to_string(otherHeli) +
             R"(.active", "value": null})",

@@ -1,11 +1,7 @@
 // The simulator's command line and output are a contract for tools outside the code: these
 // tests run the real binary as those tools do.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,44 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/sim_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct SimRun {
-  int status = -1;
-  std::string out;
-};
-
-// ctest passes the path; run by hand, the simulator sits beside this test binary.
-std::string sim() {
-  if (const char* p = std::getenv("RW_SIM")) return p;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "rotorwing-sim").string();
-}
-
-SimRun runSim(const std::string& args) {
-  SimRun r;
-  std::string cmd = sim() + " " + args + " 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return r;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), f)) r.out.append(buf.data(), n);
-  int st = pclose(f);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::vector<std::string> lines(const std::string& s) {
-  std::vector<std::string> v;
-  size_t a = 0;
-  while (a < s.size()) {
-    size_t b = s.find('\n', a);
-    if (b == std::string::npos) b = s.size();
-    v.push_back(s.substr(a, b - a));
-    a = b + 1;
-  }
-  return v;
-}
+using rwtest::runSim;
+using SimRun = rwtest::ProcessRun;
+const auto lines = rwtest::splitLines;
 
 class Sim : public ::testing::Test {
  protected:

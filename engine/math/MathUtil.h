@@ -39,6 +39,16 @@ inline float smoothStep(float from, float to, float t) {
   return from * (1.f - t) + to * t;
 }
 
+// A per-frame smoothStep(from, to, dt x rate) made independent of the frame rate: a 60 fps frame
+// takes exactly that share of the way, other frame steps the same share per second.
+inline float smoothStepPerFrame(float from, float to, float dt, float rate) {
+  constexpr float kRef = 1.f / 60;
+  if (dt <= 0) return from;
+  float t = clamp01(kRef * rate);
+  t = t * t * (3.f - 2.f * t);
+  return from + (to - from) * (1.f - std::pow(1.f - t, dt / kRef));
+}
+
 // True when a and b differ by at most 1e-6 absolute or 1e-6 relative to the larger magnitude.
 inline bool approximately(float a, float b) {
   const float scale = std::max(std::fabs(a), std::fabs(b));

@@ -655,6 +655,8 @@ void GameManager::controlScheme(int scheme) {
     show(forwardBtnObj, false);
     show(BackWardBtnObj, false);
     show(Joystick, true);
+    // Scheme 1 disabled the stick; without this the joystick scheme could never steer.
+    if (rw::Component* joy = componentNamed(object(), "CustomJoyStick")) joy->setEnabled(true);
     showChild(ControlsParent, 0, true);
     showChild(ControlsParent, 1, false);
   }

@@ -1,7 +1,10 @@
 #pragma once
 // Press and release events for a HUD button that is held (the fire triggers): the Selectable on
 // this object is watched each frame and onPress / onRelease fire on its edges. A release
-// anywhere counts, so sliding a thumb off a fire button stops the fire.
+// anywhere counts, so sliding a thumb off a fire button stops the fire. `key` (a key name of the
+// engine's input) holds the button like a finger, for keyboards and game controllers.
+#include <string>
+
 #include "engine/core/World.h"
 #include "engine/ui/Widgets.h"
 
@@ -11,6 +14,7 @@ class HoldButtonEvents : public rw::Component {
   rw::UiEvent<> onPress;
   rw::UiEvent<> onRelease;
   bool isHeld = false;
+  std::string key;
 
   void onUpdate() override;
   void onDisable() override;  // a hidden button lets go
@@ -18,6 +22,7 @@ class HoldButtonEvents : public rw::Component {
   static void describe(rw::TypeBuilder<HoldButtonEvents>& t) {
     t.field("onPress", &HoldButtonEvents::onPress)
         .field("onRelease", &HoldButtonEvents::onRelease)
-        .field("isHeld", &HoldButtonEvents::isHeld);
+        .field("isHeld", &HoldButtonEvents::isHeld)
+        .field("key", &HoldButtonEvents::key);
   }
 };
