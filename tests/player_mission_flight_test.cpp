@@ -163,6 +163,18 @@ TEST(MissionFlight, JoystickSchemeThrottlesTurnsClimbsAndKeepsItsFinger) {
   expectSameFlight(d, d30);
 }
 
+TEST(MissionFlight, RollsNeedAFreeSwipeAndNeverRestartMidRoll) {
+  const Dumps d = fly("--level 1 --heli 0 --seconds 14", fixture("flight_roll.script"));
+  // A swipe that starts while boosting does not register.
+  EXPECT_EQ(at(d, 6.4, "HeliController.shouldRotate"), false);
+  // One roll per swipe: swinging back the other way in the same swipe starts no second one,
+  // and a new swipe during the roll neither restarts nor reverses it.
+  EXPECT_EQ(num(d, 12.4, "HeliController.NumberOfRotations"), -3);
+  EXPECT_EQ(num(d, 12.8, "HeliController.NumberOfRotations"), -3);
+  EXPECT_EQ(num(d, 13.4, "HeliController.NumberOfRotations"), -3);
+  EXPECT_NEAR(num(d, 13.4, "HeliController.DaltaTimeRot"), 1.2f, 0.05f);
+}
+
 TEST(MissionFlight, StartUsesTheFlownHelicopterAndTheLevelsCeiling) {
   // The scene's default helicopter is 0; the hand-off decides. Level 5's ceiling is 50 while
   // the helicopter number (7) would read level 8's row (60).

@@ -36,6 +36,10 @@ const char* padKey(SDL_GameControllerButton b) {
       return "escape";
     case SDL_CONTROLLER_BUTTON_BACK:
       return "tab";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return "left shift";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return "h";
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
       return "up";
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
@@ -48,8 +52,10 @@ const char* padKey(SDL_GameControllerButton b) {
       return nullptr;
   }
 }
-// Right trigger fires, left trigger is the second weapon.
-const char* const kTriggerKeys[2] = {"left ctrl", "space"};
+// Right trigger: the gun (engine up on the keyboard panel); left trigger: bombs (engine down).
+const char* const kTriggerKeys[2] = {"c", "space"};
+// The left stick pushed this far forward or back also holds "w" / "s" (forward / backward).
+constexpr float kStickThrottle = 0.6f;
 const char* const kTriggerNames[2] = {"gamepad lefttrigger", "gamepad righttrigger"};
 
 float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
@@ -162,6 +168,7 @@ void InputPump::padButton(Input& in, SDL_GameControllerButton b, bool down) {
   if (const char* name = SDL_GameControllerGetStringForButton(b))
     in.feedKey(std::string("gamepad ") + name, down);
   if (const char* key = padKey(b)) in.feedKey(key, down);
+  if (b == SDL_CONTROLLER_BUTTON_A) in.feedKey("1", down);  // also the first missile
 }
 
 void InputPump::handle(const SDL_Event& e, Input& in, float ppp, int width, int height) {
@@ -271,6 +278,13 @@ void InputPump::update(Input& in, int width, int height, float dt) {
       triggerDown_[i] = down;
     }
   }
+
+  const bool throttle[2] = {left.y > kStickThrottle, left.y < -kStickThrottle};
+  for (int i = 0; i < 2; ++i)
+    if (throttle[i] != stickThrottle_[i]) {
+      in.feedKey(i == 0 ? "w" : "s", throttle[i]);
+      stickThrottle_[i] = throttle[i];
+    }
 
   // Left stick: a finger held on the on-screen joystick, pushed the way the stick points.
   if (glm::length(left) > 0) {

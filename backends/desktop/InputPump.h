@@ -49,6 +49,7 @@ class InputPump {
   std::unordered_map<SDL_JoystickID, SDL_GameController*> pads_;
   bool padTouch_ = false;
   bool triggerDown_[2] = {false, false};
+  bool stickThrottle_[2] = {false, false};         // "w", "s" held by the left stick
   bool arrows_[4] = {false, false, false, false};  // left, right, up, down
   Vec2 tilt_{0, 0};                                // smoothed, -1..1 each axis
   Vec3 lastFed_{0, 0, -1};

@@ -4,7 +4,7 @@
 
 void HoldButtonEvents::onUpdate() {
   rw::Selectable* s = getComponent<rw::Selectable>();
-  bool pressed = s && s->isPressed();
+  bool pressed = s && !keyOnly && s->isPressed();
   // A key only while the button can be seen and used, like a finger.
   if (!pressed && !key.empty() && s && s->interactable) pressed = rw::input().keyHeld(key);
   if (pressed == isHeld) return;

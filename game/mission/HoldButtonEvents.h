@@ -15,6 +15,7 @@ class HoldButtonEvents : public rw::Component {
   rw::UiEvent<> onRelease;
   bool isHeld = false;
   std::string key;
+  bool keyOnly = false;  // the button's own clicks already act; only the key goes through here
 
   void onUpdate() override;
   void onDisable() override;  // a hidden button lets go
@@ -23,6 +24,7 @@ class HoldButtonEvents : public rw::Component {
     t.field("onPress", &HoldButtonEvents::onPress)
         .field("onRelease", &HoldButtonEvents::onRelease)
         .field("isHeld", &HoldButtonEvents::isHeld)
-        .field("key", &HoldButtonEvents::key);
+        .field("key", &HoldButtonEvents::key)
+        .field("keyOnly", &HoldButtonEvents::keyOnly);
   }
 };
