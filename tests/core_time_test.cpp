@@ -123,6 +123,28 @@ TEST(Time, SequencesEndWithTheirObject) {
   EXPECT_EQ(w.runningSequenceCount(), 0u);
 }
 
+TEST(Time, OverlappingSequencesSurviveOneEnding) {
+  // The first wait ends while the second is still running; the second must still resume.
+  rw::World w;
+  Ticker* t = w.createObject("T")->addComponent<Ticker>();
+  int done = 0;
+  auto wait = [&](float s) -> rw::Sequence {
+    co_await rw::seconds(s);
+    ++done;
+  };
+  t->startSequence(wait(0.5f));
+  run(w, 0.25);
+  t->startSequence(wait(0.5f));
+  t->startSequence(wait(1.0f));
+  run(w, 0.3);
+  EXPECT_EQ(done, 1);
+  run(w, 0.3);
+  EXPECT_EQ(done, 2);
+  run(w, 0.5);
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(w.runningSequenceCount(), 0u);
+}
+
 TEST(Time, RandomIsReproducibleAndInRange) {
   rw::Random a(7), b(7);
   for (int i = 0; i < 1000; ++i) {

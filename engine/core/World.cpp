@@ -826,11 +826,14 @@ void World::runSequences(bool endOfFrame) {
 }
 
 void World::sweepSequences() {
-  auto it = std::remove_if(sequences_.begin(), sequences_.end(),
-                           [](const RunningSequence& s) { return s.dead; });
+  // Collect the dead before compacting: remove_if leaves moved-from copies of live entries in
+  // the tail, and destroying those would free frames that are still running.
   std::vector<Sequence::Handle> dead;
-  for (auto d = it; d != sequences_.end(); ++d) dead.push_back(d->root);
-  sequences_.erase(it, sequences_.end());
+  for (const RunningSequence& s : sequences_)
+    if (s.dead) dead.push_back(s.root);
+  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                  [](const RunningSequence& s) { return s.dead; }),
+                   sequences_.end());
   // Destroying a frame runs its locals' destructors, which may call back in: do it last.
   ++resuming_;
   for (auto h : dead) h.destroy();
