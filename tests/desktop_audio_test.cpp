@@ -1,31 +1,26 @@
 // The desktop sound backend, end to end: the game binary renders a tone placed to the listener's
 // right through OpenAL's loopback device (no sound card) and reports each channel's level.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/sim_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(DesktopAudio, SourceOnTheRightIsLouderInTheRightChannel) {
-  const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path() / "rotorwing";
+  const fs::path bin = rwtest::besideTests("rotorwing");
   if (!fs::exists(bin)) GTEST_SKIP() << "no rotorwing binary beside the tests";
-  const std::string cmd =
-      "env ALSOFT_DRIVERS=null " + bin.string() + " --audio-selftest 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string out;
-  std::array<char, 1024> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), f)) out.append(buf.data(), n);
-  const int st = pclose(f);
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+  const rwtest::ProcessRun r = rwtest::runCommand("env ALSOFT_DRIVERS=null " + bin.string() +
+                                                  " --audio-selftest 2>/dev/null");
+  const std::string& out = r.out;
+  ASSERT_EQ(r.status, 0) << out;
   const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
   ASSERT_TRUE(j.is_object()) << out;
   const double left = j["left_rms"].get<double>(), right = j["right_rms"].get<double>();

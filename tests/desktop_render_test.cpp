@@ -1,10 +1,8 @@
 // The desktop build draws real frames offscreen (EGL, llvmpipe): these tests run the game binary
 // found beside this test binary and read its screenshots back through its own --image-stats.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,29 +10,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/sim_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path gameBinary() { return fs::read_symlink("/proc/self/exe").parent_path() / "rotorwing"; }
+fs::path gameBinary() { return rwtest::besideTests("rotorwing"); }
 
-struct GameRun {
-  int status = -1;
-  std::string out;
-};
+using GameRun = rwtest::ProcessRun;
 
 GameRun runGame(const std::string& env, const std::string& args) {
-  GameRun r;
-  const std::string cmd =
+  return rwtest::runCommand(
       "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null " + env + " " +
-      gameBinary().string() + " " + args + " 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return r;
-  std::array<char, 4096> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), f)) r.out.append(buf.data(), n);
-  const int st = pclose(f);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+      gameBinary().string() + " " + args + " 2>/dev/null");
 }
 
 nlohmann::json imageStats(const fs::path& png, const std::string& region = "") {
