@@ -15,9 +15,12 @@
 
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/camera/CameraSmoothFollow.h"
+#include "game/mission/GameManager.h"
+#include "game/player/HeliController.h"
 #include "tests/sim_process.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +100,9 @@ TEST(MissionFlight, TiltSchemeTakesOffLandsFliesClimbsBoostsAndRolls) {
   // The altitude reading is 7 x the height cap (here raised over the ground by the sensor).
   EXPECT_EQ(at(d, 5, "ui:HUD/GamePlayePanel/AltitudeTxt.text"),
             "ALT " + std::to_string(static_cast<int>(7 * num(d, 5, "HeliController.MaxHeight"))));
+  // The engine loop follows the engine: loud and near pitch 1 once it is running.
+  EXPECT_GT(num(d, 5, "Player:AudioSource.volume"), 0.2f);
+  EXPECT_NEAR(num(d, 5, "Player:AudioSource.pitch"), 1.1f, 0.25f);
   // Controls off: the engine winds down and it sets down on the pad.
   EXPECT_EQ(num(d, 12, kEngine), 0);
   EXPECT_NEAR(num(d, 12, kPos, 1), 1.3f, 0.3f);
@@ -195,6 +201,35 @@ TEST(MissionFlight, StartUsesTheFlownHelicopterAndTheLevelsCeiling) {
   const Dumps d0 = fly("--level 5 --heli 0 --seconds 0.6", script.string());
   EXPECT_EQ(num(d0, 0.5, "HeliController.JoyStickVerticalVal"), 0);
   fs::remove(script);
+}
+
+TEST(MissionFlight, SupplyCratesAreCollectedOnContact) {
+  rw::World w;
+  GameManager* gm = w.createObject("GameManager")->addComponent<GameManager>();
+  gm->RequiredSupples = 1;  // one crate carried by a unit
+  rw::Object* heli = w.createObject("Player");
+  heli->tag = "Player";
+  heli->addComponent<rw::Rigidbody>()->useGravity = false;
+  heli->addComponent<rw::BoxCollider>();
+  HeliController* hc = heli->addComponent<HeliController>();
+  hc->gameManager = gm;
+  auto crate = [&](float x) {
+    rw::Object* c = w.createObject("Crate");
+    c->tag = "supplies";
+    c->transform().setPosition({x, 0, 0});
+    c->addComponent<rw::BoxCollider>()->isTrigger = true;
+    return c->weak();
+  };
+  rw::Weak<rw::Object> near = crate(0.2f), far = crate(30);
+  for (int i = 0; i < 10; ++i) w.frame(1.0 / 60);
+  EXPECT_FALSE(near) << "a crate the helicopter touches is taken";
+  EXPECT_TRUE(far);
+  EXPECT_EQ(gm->RequiredSupples, 0);
+  // Another crate once none are required any more: taken, the count stays at 0.
+  heli->transform().setPosition({30, 0, 0});
+  for (int i = 0; i < 10; ++i) w.frame(1.0 / 60);
+  EXPECT_FALSE(far);
+  EXPECT_EQ(gm->RequiredSupples, 0);
 }
 
 // [SECTION] Follow camera, in a hand-built world
