@@ -207,6 +207,7 @@ TEST(MissionFlight, SupplyCratesAreCollectedOnContact) {
   rw::World w;
   GameManager* gm = w.createObject("GameManager")->addComponent<GameManager>();
   gm->RequiredSupples = 1;  // one crate carried by a unit
+  gm->ShouldSupplies = true;
   rw::Object* heli = w.createObject("Player");
   heli->tag = "Player";
   heli->addComponent<rw::Rigidbody>()->useGravity = false;
