@@ -1,12 +1,19 @@
 #include "game/mission/GameManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <limits>
 #include <set>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Device.h"
 #include "engine/core/Globals.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/services/Services.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Animator.h"
 #include "game/audio/SoundManager.h"
@@ -17,11 +24,16 @@
 #include "game/player/HelicopterController.h"
 #include "game/services/Achievements.h"
 #include "game/services/Ads_Manager.h"
+#include "game/services/GameAnalytics.h"
 #include "game/services/ShowToast.h"
 
 namespace {
 
 using GameState = GameManager::GameState;
+
+// The game's page in the app store when the build's service settings name none
+// ("/store/gamePage" in content/services.json).
+constexpr const char* kDefaultStorePage = "https://store.example/apps/rotorwing";
 
 // The mission the automation read-outs report on.
 rw::Weak<GameManager> automated;
@@ -279,6 +291,7 @@ void GameManager::onUpdate() {
       IsDestroyRewardAnim = false;
     }
 
+    supplyTextRefresh();
     completionTest();
     refreshAmmoTexts();
     flareRecharge();
@@ -704,33 +717,390 @@ void GameManager::disableAllObjecs() { show(GamePlayePanel, false); }
 
 void GameManager::UnlockAchievement(const std::string& id) { achievements::UnlockAchievement(id); }
 
-// [SECTION] Mission end hooks. The state changes live here; the settlement, analytics, result
-// panels and rate dialog belong to the mission-end component.
+// [SECTION] Objectives
+
+namespace {
+
+// Enemy helicopters to destroy, levels 1 to 21.
+constexpr int kEnemyHelis[] = {4, 4,  6, 6,  4,  14, 7, 6,  6,  5, 25,
+                               9, 15, 9, 10, 10, 11, 4, 12, 15, 16};
+
+// The ten target-line text fields, slot 0 to 9.
+rw::Weak<rw::Text> GameManager::*const kLineFields[10] = {
+    &GameManager::AlliesTxt,    &GameManager::checkpostsTxt,
+    &GameManager::TanksTxt,     &GameManager::enemiesTxt,
+    &GameManager::EnemyHeliTxt, &GameManager::warshipsTxt,
+    &GameManager::AntinasTxt,   &GameManager::TrucksTxt,
+    &GameManager::TurretsTxt,   &GameManager::RemainingCheckPointsTxt};
+
+// Child 0 of child `slot` of the target-line holder: where a line's text lives.
+rw::Text* holderText(const rw::Weak<rw::Object>& holder, int slot) {
+  rw::Object* h = holder.get();
+  rw::Object* line = h ? h->child(static_cast<size_t>(slot)) : nullptr;
+  rw::Object* text = line ? line->child(0) : nullptr;
+  return text ? text->getComponent<rw::Text>() : nullptr;
+}
+
+void setIfChanged(rw::Text* t, std::string s) {
+  if (t && t->text != s) t->text = std::move(s);
+}
+
+std::string ratio(int done, int required) {
+  return std::to_string(done) + "/" + std::to_string(required);
+}
+
+}  // namespace
+
+int GameManager::enemyHelisForLevel(int level) {
+  constexpr int n = static_cast<int>(std::size(kEnemyHelis));
+  return level >= 1 && level <= n ? kEnemyHelis[level - 1] : 0;
+}
+
+void GameManager::countAllies() {
+  if (ValuesSettingScript* v = valuesSettingScript.get())
+    TotalAllies = GrandTotalAllies = v->getNumberOfAllies();
+}
+
+rw::Text* GameManager::lineText(int slot) const {
+  return slot >= 0 && slot < 10 ? (this->*kLineFields[slot]).get() : nullptr;
+}
+
+void GameManager::appendTargetLine(const std::string& label, int kind) {
+  const size_t i = static_cast<size_t>(IndexToActivateTxt);
+  if (i >= TargetName.size()) TargetName.resize(i + 1);
+  if (i >= IndexToDisplayTxt.size()) IndexToDisplayTxt.resize(i + 1);
+  TargetName[i] = label;
+  IndexToDisplayTxt[i] = kind;
+  ++IndexToActivateTxt;
+}
+
+void GameManager::objectiveSetup() {
+  totalTanks = totalCheckPosts = TotalEnemis = TotalWarships = TotalAntinas = TotalTrucks =
+      TotalTurrets = 0;
+  TotalEnemiesHeli = enemyHelisForLevel(Handoff::SelectedLevel);
+
+  for (int slot = 0; slot < 10; ++slot) {
+    rw::Weak<rw::Text>& f = this->*kLineFields[slot];
+    if (!f) f = holderText(TargetTextsActObj, slot);
+  }
+
+  TargetName.assign(15, {});
+  IndexToDisplayTxt.assign(15, 0);
+  IndexToActivateTxt = 0;
+  if (TotalAllies > 0) {
+    if (rw::Text* t = holderText(TargetTextsActObj, IndexToActivateTxt))
+      t->color = rw::Color{0, 1, 0, 1};
+    appendTargetLine("Allies", 0);
+  }
+  if (totalCheckPosts > 0) appendTargetLine("Watch Tower", 1);
+  if (totalTanks > 0) appendTargetLine("Tanks", 2);
+  if (TotalEnemis > 0) appendTargetLine(customEnemyname, 3);
+  if (TotalEnemiesHeli > 0) appendTargetLine("Chopers", 4);
+  if (TotalWarships > 0) appendTargetLine("Warships", 9);
+  if (TotalAntinas > 0) appendTargetLine("Antennas", 5);
+  if (TotalTrucks > 0) appendTargetLine("Trucks", 6);
+  if (TotalTurrets > 0) appendTargetLine("Turrets", 7);
+  if (RequiredSupples > 0) appendTargetLine("Mission Plan", 8);
+
+  if (rw::Object* holder = TargetTextsActObj.get())
+    for (size_t i = 0; i < holder->childCount(); ++i)
+      holder->child(i)->setActive(static_cast<int>(i) < IndexToActivateTxt);
+
+  show(RemainingChkPts, false);
+  ShouldSupplies = RequiredSupples >= 1;
+}
+
+std::string GameManager::kindText(int kind) const {
+  const ValuesSettingScript* v = valuesSettingScript.get();
+  auto tally = [v](int ValuesSettingScript::*f) { return v ? v->*f : 0; };
+  switch (kind) {
+    case 0:
+      return ratio(TotalAllies, GrandTotalAllies);
+    case 1:
+      return ratio(tally(&ValuesSettingScript::checkposts), totalCheckPosts);
+    case 2:
+      return ratio(tally(&ValuesSettingScript::tanks), totalTanks);
+    case 3:
+      return ratio(tally(&ValuesSettingScript::enemies), TotalEnemis);
+    case 4:
+      return ratio(tally(&ValuesSettingScript::enemyHeli), TotalEnemiesHeli);
+    case 5:
+      return ratio(tally(&ValuesSettingScript::Antinas), TotalAntinas);
+    case 6:
+      return ratio(tally(&ValuesSettingScript::Trucks), TotalTrucks);
+    case 7:
+      return ratio(tally(&ValuesSettingScript::Turrets), TotalTurrets);
+    case 8:
+      return RequiredSupplesString;
+    case 9:
+      return ratio(tally(&ValuesSettingScript::warships), TotalWarships);
+    default:
+      return {};
+  }
+}
+
+// Slot 0 carries the fixed prefix whatever its kind; the others their own label.
+void GameManager::objectiveRefresh() {
+  for (int slot = 0; slot < 10; ++slot) {
+    rw::Text* t = lineText(slot);
+    if (!t) continue;
+    const size_t i = static_cast<size_t>(slot);
+    const int kind = i < IndexToDisplayTxt.size() ? IndexToDisplayTxt[i] : 0;
+    const std::string label =
+        slot == 0 ? "Enemies: " : (i < TargetName.size() ? TargetName[i] : "") + ": ";
+    setIfChanged(t, label + kindText(kind));
+  }
+}
+
+void GameManager::supplyTextRefresh() {
+  if (ShouldSupplies) RequiredSupplesString = std::to_string(RequiredSupples);
+  setIfChanged(lineText(9), RequiredSupplesString);
+}
+
+void GameManager::completionTest() {
+  const ValuesSettingScript* v = valuesSettingScript.get();
+  if (!v) return;
+  const bool met = v->tanks >= totalTanks && v->enemies >= TotalEnemis &&
+                   v->checkposts >= totalCheckPosts && v->warships >= TotalWarships &&
+                   v->enemyHeli >= TotalEnemiesHeli && TargetsCounter < 1 && RequiredSupples < 1 &&
+                   v->Antinas >= TotalAntinas && v->Trucks >= TotalTrucks &&
+                   v->Turrets >= TotalTurrets && MinimumAlliesReachTarget <= 0;
+  if (!met) return;
+  // One message sequence per frame until the first one has raised the flag: the later ones
+  // would only repeat it, and while the rate dialog holds play they would pile up.
+  if (!isGameComplete) startSequence(endMessage());
+  // A stored index outside 0..3 (4 after the last message, or a damaged store) starts over.
+  if (gameOvermsgNum >= 4 || gameOvermsgNum < 0) {
+    gameOvermsgNum = 0;
+    rw::prefs().setInt(keys::GameOverMsg, 0);
+  }
+  show(GameoverMsgPanel, true);
+  const size_t i = static_cast<size_t>(gameOvermsgNum);
+  setText(GameOverMsgTxt, i < GameOverMsg.size() ? GameOverMsg[i] : std::string());
+}
+
+rw::Sequence GameManager::endMessage() {
+  co_await rw::seconds(2);
+  show(GameoverMsgPanel, false);
+  rw::prefs().setInt(keys::GameOverMsg, gameOvermsgNum + 1);
+  isGameComplete = true;
+}
+
+// [SECTION] Mission end
+
+namespace {
+
+std::string dollars(long long amount) { return std::to_string(amount) + " $"; }
+
+// Toward zero, held inside the range of the text.
+long long truncated(double v) {
+  if (!(v == v)) return 0;
+  constexpr double kMax = 9.0e18;
+  return static_cast<long long>(std::clamp(v, -kMax, kMax));
+}
+
+// The first component of a described type in an object's tree, or null.
+rw::Component* componentInTree(rw::Object* root, const char* type) {
+  const rw::TypeInfo* t = rw::Registry::find(type);
+  if (!root || !t) return nullptr;
+  rw::Component* found = nullptr;
+  rw::visitTree(*root, [&](rw::Object& o) {
+    if (!found) found = o.getComponent(*t);
+  });
+  return found;
+}
+
+}  // namespace
+
+int GameManager::settleCash(long long cash, long long income, double cost) {
+  const double s = static_cast<double>(cash + income) - cost;
+  if (!(s > 0)) return 0;
+  if (s >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  return static_cast<int>(s);
+}
+
+std::string GameManager::generalNumber(double value) {
+  char buf[64];
+  if (std::fabs(value) < 1e7) {
+    std::snprintf(buf, sizeof buf, "%.7g", value);
+    return buf;
+  }
+  // Large amounts in plain decimal: the exponent form is no way to show money.
+  std::snprintf(buf, sizeof buf, "%.2f", value);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
 
 void GameManager::failTransition() {
   CurrentGameState = GameState::GameFail;
   show(GamePlayePanel, false);
   setAlarm(false);
-  notYet("the fail settlement and panel");
+  // A finished mission brought back into play (button 5) and failed again pays nothing more.
+  if (endSettled_) return;
+  endSettled_ = true;
+
+  ValuesSettingScript* v = valuesSettingScript.get();
+  endDestroyReward_ = v ? v->getDestroyReward() : 0;
+  endAmmoCost_ = v ? v->GetTotalAmmoCost() : 0.f;
+  endReward_ = static_cast<double>(endDestroyReward_) - static_cast<double>(endAmmoCost_);
+  GameFailLevelReward = static_cast<float>(endReward_);
+
+  auto& store = rw::prefs();
+  store.setInt(keys::dollor,
+               settleCash(store.getInt(keys::dollor), endDestroyReward_, endAmmoCost_));
+  store.save();
+
+  if (GameAnalytics* a = GameAnalytics::instance.get()) a->LevelFailedEvent(Handoff::SelectedLevel);
+  invoke("GameOverMethod", 2);
+}
+
+void GameManager::makePlayerKinematic() {
+  if (rw::Object* p = MyPlayer.get())
+    if (auto* rb = p->getComponent<rw::Rigidbody>()) rb->isKinematic = true;
+}
+
+void GameManager::GameOverMethod() {
+  makePlayerKinematic();
+  auto& store = rw::prefs();
+  setText(DestroyRewardGameOverTxt, "+" + dollars(endDestroyReward_));
+  setText(AmmoCostGameOvrTxt, "-" + dollars(truncated(endAmmoCost_)));
+  setText(TotalDollorGameOvrTxt, std::to_string(store.getInt(keys::dollor)));
+  setText(TotalGoldGameOvrTxt, std::to_string(store.getInt(keys::gold)));
+  setText(TotalLevelRewardFailTxt, dollars(truncated(endReward_)));
+  setText(TotalRewardGameCompleteTxt, generalNumber(endReward_) + " $");
+  show(GameFailPanel, true);
+  world().system<rw::AudioSystem>().setPaused(true);
+  adsAlternation();
 }
 
 void GameManager::completeTransition() {
-  notYet("the level-3 rate dialog");
+  auto& store = rw::prefs();
+  if (CurrentLvl == 3 && store.getInt(keys::level3rating) == 1) {
+    show(GamePlayePanel, false);
+    show(Joystick, false);
+    if (rw::Component* reticle = componentInTree(MyPlayer.get(), "Crosshair"))
+      reticle->setEnabled(false);
+    starRating(1);
+    // Nothing may overturn the completed mission while the player reads the dialog.
+    freezeForRating(true);
+    return;
+  }
   if (CurrentGameState != GameState::GamePlay) return;
   CurrentGameState = GameState::GameComplete;
   setAlarm(false);
-  notYet("the completion settlement and panel");
+  if (world().activeSceneIndex() == 3) return;  // the tutorial scene: the state only
+  if (endSettled_) return;
+  endSettled_ = true;
+
+  if (store.getInt(keys::IsTutorial) == 0) {
+    store.setInt(keys::unlockLevels, store.getInt(keys::unlockLevels));
+  } else if (store.getInt(keys::unlockLevels) == Handoff::SelectedLevel) {
+    store.setInt(keys::unlockLevels, Handoff::SelectedLevel + 1);
+  }
+  show(GamePlayePanel, false);
+
+  ValuesSettingScript* v = valuesSettingScript.get();
+  endLevelReward_ = Handoff::LevelReward;
+  endDestroyReward_ = v ? v->getDestroyReward() : 0;
+  endAmmoCost_ = v ? v->GetTotalAmmoCost() : 0.f;
+  const long long income = static_cast<long long>(endLevelReward_) + endDestroyReward_;
+  endReward_ = static_cast<double>(income) - static_cast<double>(endAmmoCost_);
+  GameCompleteLevelReward = static_cast<float>(endReward_);
+  store.setInt(keys::dollor, settleCash(store.getInt(keys::dollor), income, endAmmoCost_));
+  store.save();
+
+  if (GameAnalytics* a = GameAnalytics::instance.get())
+    a->LevelCompleteEvent(Handoff::SelectedLevel);
+  if (SoundManager* sm = soundManager.get())
+    if (rw::AudioSource* jingle = sm->levelCompleted.get()) {
+      // The panel pauses all audio 0.1 s from now; the jingle is meant to play over it.
+      jingle->ignoreListenerPause = true;
+      jingle->play();
+    }
+  invoke("GameCompletemethod", 0.1f);
 }
 
-void GameManager::starRating(int) { notYet("the rate dialog"); }
+void GameManager::GameCompletemethod() {
+  makePlayerKinematic();
+  setText(RewardGoldTxt, "+" + dollars(endLevelReward_));
+  setText(DestroyRewardTxtLevComp, "+" + dollars(endDestroyReward_));
+  setText(AmmoCostTxt, "-" + dollars(truncated(endAmmoCost_)));
+  setText(TotalLevelRewardCompleteTxt, dollars(truncated(endReward_)));
+  show(GameCompletePanel, true);
+  world().system<rw::AudioSystem>().setPaused(true);
+  adsAlternation();
+}
 
-// [SECTION] Objectives hooks (the objectives component fills these in).
+// [SECTION] Rate dialog
 
-void GameManager::objectiveSetup() { notYet("the objective setup"); }
-void GameManager::objectiveRefresh() { notYet("the target lines"); }
-void GameManager::completionTest() { notYet("the objective completion test"); }
-void GameManager::countAllies() {
-  if (ValuesSettingScript* v = valuesSettingScript.get()) TotalAllies = v->getNumberOfAllies();
+void GameManager::freezeForRating(bool frozen) {
+  if (frozen) {
+    world().time().setTimeScale(0);
+    ratingFroze_ = true;
+  } else if (ratingFroze_) {
+    ratingFroze_ = false;
+    if (CurrentGameState != GameState::GamePause) world().time().setTimeScale(1);
+  }
+}
+
+void GameManager::starRating(int number) {
+  auto& store = rw::prefs();
+  auto paint = [this](int chosen) {
+    for (size_t i = 0; i < StarsBtns.size(); ++i) {
+      rw::Button* b = StarsBtns[i].get();
+      rw::Image* img = b ? b->targetImage() : nullptr;
+      const size_t c = static_cast<int>(i) < chosen ? 1 : 0;
+      if (img && c < ButtonHighlightColor.size()) img->color = ButtonHighlightColor[c];
+    }
+  };
+  switch (number) {
+    case 1:
+      show(RateUsPanel, true);
+      paint(0);
+      RateUsValue = 0;
+      break;
+    case 2:
+      if (RateUsValue < 1) {
+        toast("Please select the stars for rating");
+        break;
+      }
+      store.setInt(keys::rate, 1);
+      store.setInt(keys::level3rating, 0);
+      store.save();
+      freezeForRating(false);
+      if (RateUsValue >= 4)
+        rw::UrlOpener::open(rw::ServiceSettings::string("/store/gamePage", kDefaultStorePage));
+      else
+        toast("Thank you for your feedback");
+      break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: {
+      const int k = number - 2;
+      paint(k);
+      RateUsValue = k;
+      if (GameAnalytics* a = GameAnalytics::instance.get()) {
+        if (k == 1) a->OneStarEvent();
+        if (k == 2) a->TwoStarEvent();
+        if (k == 3) a->ThreeStarEvent();
+      }
+      starRating(2);
+      break;
+    }
+    case 8:
+      show(RateUsPanel, false);
+      store.setInt(keys::level3rating, 0);
+      store.save();
+      freezeForRating(false);
+      break;
+    default:
+      break;
+  }
 }
 
 void GameManager::describe(rw::TypeBuilder<GameManager>& t) {
@@ -819,7 +1189,49 @@ void GameManager::describe(rw::TypeBuilder<GameManager>& t) {
       .field("TotalAllies", &G::TotalAllies)
       .field("MinimumAlliesReachTarget", &G::MinimumAlliesReachTarget)
       .field("ShouldSupplies", &G::ShouldSupplies)
+      .field("TotalEnemiesHeli", &G::TotalEnemiesHeli)
+      .field("totalTanks", &G::totalTanks)
+      .field("totalCheckPosts", &G::totalCheckPosts)
+      .field("TotalEnemis", &G::TotalEnemis)
+      .field("TotalWarships", &G::TotalWarships)
+      .field("TotalAntinas", &G::TotalAntinas)
+      .field("TotalTrucks", &G::TotalTrucks)
+      .field("TotalTurrets", &G::TotalTurrets)
+      .field("GrandTotalAllies", &G::GrandTotalAllies)
+      .field("RequiredSupplesString", &G::RequiredSupplesString)
+      .field("TargetName", &G::TargetName)
+      .field("IndexToDisplayTxt", &G::IndexToDisplayTxt)
+      .field("IndexToActivateTxt", &G::IndexToActivateTxt)
+      .field("customEnemyname", &G::customEnemyname)
+      .field("AlliesTxt", &G::AlliesTxt)
+      .field("checkpostsTxt", &G::checkpostsTxt)
+      .field("TanksTxt", &G::TanksTxt)
+      .field("enemiesTxt", &G::enemiesTxt)
+      .field("EnemyHeliTxt", &G::EnemyHeliTxt)
+      .field("warshipsTxt", &G::warshipsTxt)
+      .field("AntinasTxt", &G::AntinasTxt)
+      .field("TrucksTxt", &G::TrucksTxt)
+      .field("TurretsTxt", &G::TurretsTxt)
+      .field("RemainingCheckPointsTxt", &G::RemainingCheckPointsTxt)
+      .field("RemainingChkPts", &G::RemainingChkPts)
+      .field("GameOverMsg", &G::GameOverMsg)
       .field("gameOvermsgNum", &G::gameOvermsgNum)
+      .field("GameOverMsgTxt", &G::GameOverMsgTxt)
+      .field("GameFailLevelReward", &G::GameFailLevelReward)
+      .field("GameCompleteLevelReward", &G::GameCompleteLevelReward)
+      .field("DestroyRewardGameOverTxt", &G::DestroyRewardGameOverTxt)
+      .field("AmmoCostGameOvrTxt", &G::AmmoCostGameOvrTxt)
+      .field("TotalDollorGameOvrTxt", &G::TotalDollorGameOvrTxt)
+      .field("TotalGoldGameOvrTxt", &G::TotalGoldGameOvrTxt)
+      .field("TotalLevelRewardFailTxt", &G::TotalLevelRewardFailTxt)
+      .field("TotalRewardGameCompleteTxt", &G::TotalRewardGameCompleteTxt)
+      .field("RewardGoldTxt", &G::RewardGoldTxt)
+      .field("DestroyRewardTxtLevComp", &G::DestroyRewardTxtLevComp)
+      .field("AmmoCostTxt", &G::AmmoCostTxt)
+      .field("TotalLevelRewardCompleteTxt", &G::TotalLevelRewardCompleteTxt)
+      .field("StarsBtns", &G::StarsBtns)
+      .field("ButtonHighlightColor", &G::ButtonHighlightColor)
+      .field("RateUsValue", &G::RateUsValue)
       .field("style", &G::style)
       .method("OnBtnClick", &G::OnBtnClick)
       .method("CallWaveText", &G::CallWaveText)
@@ -827,5 +1239,7 @@ void GameManager::describe(rw::TypeBuilder<GameManager>& t) {
       .method("starRating", &G::starRating)
       .method("UnlockAchievement", &G::UnlockAchievement)
       .method("DestroyInactiveLevels", &G::DestroyInactiveLevels)
-      .method("toggleAnimation", &G::toggleAnimation);
+      .method("toggleAnimation", &G::toggleAnimation)
+      .method("GameOverMethod", &G::GameOverMethod)
+      .method("GameCompletemethod", &G::GameCompletemethod);
 }

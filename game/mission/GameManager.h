@@ -15,8 +15,18 @@
 // Other components read CurrentGameState in their own steps and write the request flags
 // (isGameOver, isGameComplete, IsGamePause) and IsDestroyRewardAnim.
 //
+// Objectives: the first-enabled step sets the counters and target lines; each frame in play
+// refreshes the lines and the supply text, then tests completion. Met objectives show the
+// end-of-mission message and raise isGameComplete 2 s later. Objective components (checkpoint
+// zones, waves, the warship zone) move the counters and flags from their own steps.
+//
+// Mission end: the fail and completion transitions settle cash once, unlock the next level,
+// report to analytics and bring up the result panel (2 s / 0.1 s later) with an advert. The
+// first completion of level 3 opens the rate dialog first and freezes play (time scale 0)
+// until the player rates or closes it.
+//
 // Section index: [SECTION] Creation, First enabled, Per frame, After frame, Application pause,
-// Buttons, Flares, Shop and repair, Control schemes, Adverts, Mission end hooks, Objectives hooks.
+// Buttons, Flares, Shop and repair, Control schemes, Adverts, Objectives, Mission end, Rate dialog.
 #include <string>
 #include <vector>
 
@@ -118,12 +128,44 @@ class GameManager : public rw::Component {
   float FlareLoadingValue = 1;  // 0..1.5; flares are ready once it is 1 or more
 
   // [SECTION] Objectives (counted here, moved by objective components)
+  // Required kills, set by the objective setup. Only TotalEnemiesHeli comes from the level
+  // table; the other kinds stay 0 and never gate completion.
+  int TotalEnemiesHeli = 0, totalTanks = 0, totalCheckPosts = 0, TotalEnemis = 0, TotalWarships = 0,
+      TotalAntinas = 0, TotalTrucks = 0, TotalTurrets = 0;
   int TargetsCounter = 0;  // checkpoint zones still to hold
   int RequiredSupples = 0;
-  int TotalAllies = 0;
+  int TotalAllies = 0;       // protected allies alive
+  int GrandTotalAllies = 0;  // protected allies registered
   int MinimumAlliesReachTarget = 0;
   bool ShouldSupplies = false;
+  std::string RequiredSupplesString;
+  // Target lines: label and display kind per slot, and the number of slots in use.
+  std::vector<std::string> TargetName = std::vector<std::string>(15);
+  std::vector<int> IndexToDisplayTxt = std::vector<int>(15);
+  int IndexToActivateTxt = 0;
+  std::string customEnemyname;  // label of the "enemy" line
+  // The ten line texts, slot 0 to 9; unset ones are taken from TargetTextsActObj (child 0 of
+  // each of its children).
+  rw::Weak<rw::Text> AlliesTxt, checkpostsTxt, TanksTxt, enemiesTxt, EnemyHeliTxt, warshipsTxt,
+      AntinasTxt, TrucksTxt, TurretsTxt, RemainingCheckPointsTxt;
+  rw::Weak<rw::Object> RemainingChkPts;
+  // End-of-mission message: the four messages shown in turn, the next one's index, its text.
+  std::vector<std::string> GameOverMsg = std::vector<std::string>(4);
   int gameOvermsgNum = 0;
+  rw::Weak<rw::Text> GameOverMsgTxt;
+
+  // [SECTION] Mission end. Cash is settled once per scene, at the first end transition.
+  float GameFailLevelReward = 0;      // destroy reward - ammunition cost
+  float GameCompleteLevelReward = 0;  // level reward + destroy reward - ammunition cost
+  rw::Weak<rw::Text> DestroyRewardGameOverTxt, AmmoCostGameOvrTxt, TotalDollorGameOvrTxt,
+      TotalGoldGameOvrTxt, TotalLevelRewardFailTxt, TotalRewardGameCompleteTxt;
+  rw::Weak<rw::Text> RewardGoldTxt, DestroyRewardTxtLevComp, AmmoCostTxt,
+      TotalLevelRewardCompleteTxt;
+  // Rate dialog: five stars, colours (0 normal, 1 chosen), stars chosen (0 none).
+  std::vector<rw::Weak<rw::Button>> StarsBtns;
+  std::vector<rw::Color> ButtonHighlightColor = {rw::Color{1, 1, 1, 1},
+                                                 rw::Color{1, 0.8f, 0.2f, 1}};
+  int RateUsValue = 0;
 
   MarkerTextStyle style;
 
@@ -138,11 +180,23 @@ class GameManager : public rw::Component {
   // An off-screen arrow for unit, unless arrows are off for this mission.
   void AddObjectToList(rw::Object* unit);
   void disableAllObjecs();
+  // Rate dialog: 1 open, 2 submit, 3..7 choose 1..5 stars and submit, 8 close.
   void starRating(int number);
   void UnlockAchievement(const std::string& id);
   // Delayed calls by name.
   void DestroyInactiveLevels();
   void toggleAnimation();
+  void GameOverMethod();      // the fail panel, 2 s after the fail
+  void GameCompletemethod();  // the completion panel, 0.1 s after the completion
+
+  // Enemy helicopters to destroy in a level (1-based); 0 for a level outside the table.
+  static int enemyHelisForLevel(int level);
+  // Cash after a settlement: cash + income - cost, truncated, never below 0 or above the
+  // largest value the store holds. Computed in double: exact for any 32-bit cash.
+  static int settleCash(long long cash, long long income, double cost);
+  // A float in the general format: up to 7 significant digits, no trailing zeros, plain
+  // decimal (no exponent) for amounts of 10 million and more.
+  static std::string generalNumber(double value);
 
   // The chosen helicopter number with the scene's helicopter list as bounds.
   int chosenHeli() const;
@@ -173,11 +227,27 @@ class GameManager : public rw::Component {
   void toast(const std::string& text);
   float healthPercentage() const;
   void refreshAmmoTexts();
-  // Mission end and objectives: their own components take these over.
+  // Mission end and objectives.
   void failTransition();
   void completeTransition();
   void objectiveSetup();
+  void appendTargetLine(const std::string& label, int kind);
   void objectiveRefresh();
+  void supplyTextRefresh();
   void completionTest();
+  rw::Sequence endMessage();
   void countAllies();
+  rw::Text* lineText(int slot) const;
+  std::string kindText(int kind) const;
+  void freezeForRating(bool frozen);
+
+  void makePlayerKinematic();
+
+  // The numbers the first end transition settled, for its panel: the panel shows what was paid
+  // even if a missile still in flight adds a reward before it comes up.
+  bool endSettled_ = false;
+  int endLevelReward_ = 0, endDestroyReward_ = 0;
+  float endAmmoCost_ = 0;
+  double endReward_ = 0;
+  bool ratingFroze_ = false;  // the rate dialog set the time scale to 0
 };

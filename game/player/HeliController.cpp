@@ -380,8 +380,9 @@ void HeliController::onTriggerEnter(rw::Collider& other) {
   } else if (o.tag == "supplies") {
     world().destroy(&o);
     if (SoundManager* sm = soundManager.get()) sm->PlaySupplyReceiveSound(transform().position());
-    if (GameManager* gm = gameManager.get(); gm && gm->ShouldSupplies && gm->RequiredSupples > 0)
-      gm->RequiredSupples -= 1;
+    // Counted whenever crates are still owed: carriers that arrive in later waves add them after
+    // the supply objective was first looked at.
+    if (GameManager* gm = gameManager.get(); gm && gm->RequiredSupples > 0) gm->RequiredSupples -= 1;
   }
 }
 

@@ -1,0 +1,76 @@
+#include "game/mission/NextWaveForLevel.h"
+
+#include "engine/core/Log.h"
+#include "game/mission/GameManager.h"
+#include "game/mission/ValuesSettingScript.h"
+
+void NextWaveForLevel::onStart() {
+  for (auto& wave : AllWaves)
+    if (rw::Object* o = wave.get()) o->setActive(false);
+  gameManager = world().findObjectOfType<GameManager>();
+  GameManager* gm = gameManager.get();
+  if (!gm) {
+    rw::log::warn("waves {}: no GameManager in the scene", object().name);
+    return;
+  }
+  selectedLevel = gm->CurrentLvl;
+  valuesSettingScript = gm->getComponent<ValuesSettingScript>();
+}
+
+bool NextWaveForLevel::releaseRule(int k, int w) {
+  if (k < targetEnemies) return false;
+  switch (selectedLevel) {
+    case 8:
+      targetEnemies += targetEnemies == 0 ? 2 : 4;
+      return true;
+    case 9:
+      if (w != 0 && w != 1) return false;
+      targetEnemies += w == 0 ? 2 : 4;
+      return true;
+    case 10:
+      if (w != 0 && w != 2) return false;
+      targetEnemies += w == 0 ? 2 : 6;
+      return true;
+    case 11:
+      targetEnemies += 3;
+      return true;
+    case 12:
+      // Quotas 3, 7, 11, 16; between them the waves follow one another frame by frame.
+      if (k == 0)
+        targetEnemies += 3;
+      else if (k == 3 || k == 7)
+        targetEnemies += 4;
+      else if (k == 11)
+        targetEnemies += 5;
+      return true;
+    default: {
+      // As many kills as the wave being released has units.
+      const size_t i = static_cast<size_t>(WaveIndex);
+      rw::Object* wave = i < AllWaves.size() ? AllWaves[i].get() : nullptr;
+      targetEnemies += wave ? static_cast<int>(wave->childCount()) : 0;
+      return true;
+    }
+  }
+}
+
+void NextWaveForLevel::onLateUpdate() {
+  GameManager* gm = gameManager.get();
+  if (!gm || gm->CurrentGameState != GameManager::GameState::GamePlay) return;
+  if (selectedLevel < 1 || selectedLevel > 20) return;
+  if (WaveIndex < 0 || WaveIndex >= static_cast<int>(AllWaves.size())) {
+    // Nothing (more) to release: a level object with no waves set, or an index moved past them.
+    setEnabled(false);
+    return;
+  }
+  const ValuesSettingScript* v = valuesSettingScript.get();
+  const int k = v ? v->GetNumberOfEnemyHeli() : 0;
+  const int w = v ? v->getNumberOfWarships() : 0;
+  if (releaseRule(k, w)) release();
+}
+
+void NextWaveForLevel::release() {
+  if (rw::Object* wave = AllWaves[static_cast<size_t>(WaveIndex)].get()) wave->setActive(true);
+  ++WaveIndex;
+  if (GameManager* gm = gameManager.get()) gm->CallWaveText("Wave " + std::to_string(WaveIndex));
+  if (WaveIndex >= static_cast<int>(AllWaves.size())) setEnabled(false);
+}
