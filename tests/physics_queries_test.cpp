@@ -178,3 +178,20 @@ TEST_F(PhysicsQueries, ShapesFollowScaleAndFieldEditsAtTheNextStep) {
 }
 
 }  // namespace
+
+// Long slabs (ground, decks) answer short rays exactly: the default convex ray cast is off by
+// tens of centimetres on boxes a few hundred metres wide and misses outright on a kilometre.
+TEST(PhysicsLargeShapes, RaysAreExactOnVeryLargeBoxes) {
+  rw::World w;
+  rw::Object* ground = w.createObject("Ground");
+  ground->transform().setPosition({0, -0.5f, 0});
+  rw::BoxCollider* box = ground->addComponent<rw::BoxCollider>();
+  box->size = {1200, 1, 1200};
+  w.frame(1.0 / 60);
+  for (rw::Vec3 at : {rw::Vec3(0, 0.5f, 0), rw::Vec3(400, 0.5f, -300), rw::Vec3(-590, 2, 590)}) {
+    rw::RaycastHit hit;
+    ASSERT_TRUE(rw::physics::raycast(at, {0, -1, 0}, hit, 2.5f)) << at.x;
+    EXPECT_NEAR(hit.distance, at.y, 0.01f) << at.x;
+    EXPECT_NEAR(hit.point.y, 0, 0.01f);
+  }
+}

@@ -20,6 +20,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -1387,7 +1388,12 @@ RaycastHit makeHit(const ColliderSlot& s, Vec3 point, Vec3 normal, float distanc
   return h;
 }
 
+// Bullet's default ray test against convex shapes is an approximate cast whose error grows with
+// the shape's size (a 1 km ground slab misses short rays); the GJK cast is exact enough.
+constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
 struct ClosestRay : btCollisionWorld::RayResultCallback {
+  ClosestRay() { m_flags = kRayFlags; }
   QueryFilter filter;
   ColliderSlot* slot = nullptr;
   btVector3 normal;
@@ -1408,6 +1414,7 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
 };
 
 struct AllRay : btCollisionWorld::RayResultCallback {
+  AllRay() { m_flags = kRayFlags; }
   QueryFilter filter;
   struct Hit {
     ColliderSlot* slot;

@@ -1,0 +1,353 @@
+#include "game/player/MissileScript.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/math/MathUtil.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ModelRenderer.h"
+#include "engine/scene/Content.h"
+#include "game/audio/SoundManager.h"
+#include "game/frontend/Handoff.h"
+#include "game/mission/ValuesSettingScript.h"
+#include "game/player/missileFollowCamera.h"
+#include "game/units/EnemyTankAI.h"
+
+using rw::Vec3;
+namespace m = rw::math;
+
+// [SECTION] Content field types
+
+rw::Object* TemplateRef::get() const {
+  if (rw::Object* o = object.get()) return o;
+  if (path.empty()) return nullptr;
+  rw::Object* loaded = rw::loadTemplate(path);
+  const_cast<TemplateRef*>(this)->object = loaded;
+  return loaded;
+}
+
+void rw::FieldCodec<TemplateRef>::read(const Json& v, TemplateRef& out, ReadContext& ctx) {
+  out = TemplateRef();
+  if (v.is_null()) return;
+  if (!v.is_string()) codecFail(ctx, "a template path", v);
+  out.path = v.get<std::string>();
+  if (out.path.empty()) return;
+  World* w = World::current();
+  Content* content = w ? w->findSystem<Content>() : nullptr;
+  if (!content) return;  // no content folder open: loaded on first use
+  try {
+    out.object = &content->loadTemplate(out.path);
+  } catch (const ContentError& e) {
+    ctx.fail("template \"" + out.path + "\": " + e.what());
+  }
+}
+
+rw::Json rw::FieldCodec<TemplateRef>::write(const TemplateRef& v) {
+  if (!v.path.empty()) return v.path;
+  return v.object ? Json(v.object->name) : Json();
+}
+
+void rw::FieldCodec<LayerMask>::read(const Json& v, LayerMask& out, ReadContext& ctx) {
+  if (v.is_number_integer()) {
+    out.bits = static_cast<uint32_t>(static_cast<int32_t>(v.get<int64_t>()));
+    return;
+  }
+  if (!v.is_array()) codecFail(ctx, "a list of layer names or a layer bit mask", v);
+  out.bits = 0;
+  for (const Json& n : v) {
+    if (!n.is_string()) codecFail(ctx, "a layer name", n);
+    const int i = Layers::index(n.get<std::string>());
+    if (i < 0) ctx.fail("unknown layer \"" + n.get<std::string>() + "\"");
+    out.bits |= 1u << i;
+  }
+}
+
+// [SECTION] Worked-out values
+
+float MissileScript::turningRate(float targetDistance, float finalSpeed) {
+  const float d = targetDistance;
+  const float a = d > 100 ? (d - 100) / 5 : (d - 100) / 3;
+  const float v = finalSpeed;
+  const float b = v > 100 ? (v - 100) * 2 + 100 : v;
+  return 100 / (a + 100) * 15 * b / 100;
+}
+
+float MissileScript::damageRangeOf(MissileTypes kind) {
+  switch (kind) {
+    case MissileTypes::ThinFastSpeed:
+      return 7;
+    case MissileTypes::mediamNormalSpeed:
+      return 10;
+    case MissileTypes::ThickSlowSpeed:
+      return 14;
+  }
+  return 6;
+}
+
+float MissileScript::lifetimeOf(MissileTypes kind) {
+  switch (kind) {
+    case MissileTypes::mediamNormalSpeed:
+      return 6;
+    case MissileTypes::ThickSlowSpeed:
+      return 8;
+    default:
+      return 4;
+  }
+}
+
+float MissileScript::cruiseFactorOf(MissileTypes kind) {
+  return kind == MissileTypes::ThinFastSpeed ? 2.5f : 2.f;
+}
+
+// [SECTION] First enabled
+
+void MissileScript::onStart() {
+  speed = kStartSpeed;
+  previousPosition = transform().position();
+  isMoving = false;
+  player = world().findWithTag("Player");
+  soundManager = world().findObjectOfType<SoundManager>();
+  rb = getComponent<rw::Rigidbody>();
+  box_ = getComponent<rw::BoxCollider>();
+  radius = 25;
+  power = 2000;
+
+  const ValuesSettingScript* values = ValuesSettingScript::instance.get();
+  const PlayerParameters* p = values ? &values->playerRow(Handoff::currentSelectedheli) : nullptr;
+  FinalSpeed = SpeedOfMissile;
+  switch (CurrentMissile) {
+    case MissileTypes::ThinFastSpeed:
+      if (p) MissileHitPower = p->FastMissilePower;
+      break;
+    case MissileTypes::mediamNormalSpeed:
+      if (p) MissileHitPower = p->MediumMissilePower;
+      break;
+    case MissileTypes::ThickSlowSpeed: {
+      float heliSpeed = 0;
+      if (rw::Object* pl = player.get())
+        if (auto* body = pl->getComponent<rw::Rigidbody>())
+          heliSpeed = glm::length(body->velocity());
+      FinalSpeed = (heliSpeed + SpeedOfMissile) * 1.5f;
+      if (p) MissileHitPower = p->SlowMissilePower;
+      break;
+    }
+  }
+  DamageRange = damageRangeOf(CurrentMissile);
+  lifetime = lifetimeOf(CurrentMissile);
+  invoke("DestroyMissile", lifetime);
+  invoke("StartMoving", StayDelayTimeAfterFire);
+
+  if (rw::Rigidbody* body = rb.get()) body->useGravity = false;
+  invoke("ColliderTriggerFalse", kTriggerSeconds);
+
+  // Without a target the rate is that of a target 100 away; it steers nothing anyway.
+  const rw::Object* t = target.get();
+  const float d = t ? glm::length(t->transform().position() - previousPosition) : 100.f;
+  FinalHomingSens = turningRate(d, FinalSpeed);
+  FinalSpeed *= cruiseFactorOf(CurrentMissile);
+}
+
+void MissileScript::StartMoving() { isMoving = true; }
+
+void MissileScript::ColliderTriggerFalse() { solid(); }
+
+void MissileScript::solid() {
+  if (rw::BoxCollider* b = box_.get()) b->isTrigger = false;
+}
+
+// [SECTION] Flight
+
+void MissileScript::onUpdate() {
+  if (!isMoving) return;
+  const float dt = time().deltaTime();
+  rw::Transform& tr = transform();
+  if (rw::Object* t = target.get()) {
+    const Vec3 pos = tr.position();
+    const Vec3 aim = t->transform().position();
+    const rw::Object* pl = player.get();
+    DistanceFormPlayer =
+        pl ? glm::length(pos - pl->transform().position()) : std::numeric_limits<float>::infinity();
+    if (DistanceFormtarget >= kApproachDistance || DistanceFormPlayer <= kClearOfPlayer) {
+      homingSensitivity = m::lerp(0.f, FinalHomingSens, 15 * dt);
+      const rw::Quat look = m::lookRotation(aim - pos);
+      tr.setRotation(m::slerp(tr.rotation(), look, homingSensitivity * dt));
+      DistanceFormtarget = glm::length(aim - pos);
+    } else {
+      tr.lookAt(aim);
+    }
+    if (const EnemyTankAI* unit = t->getComponent<EnemyTankAI>(); unit && unit->isDestroyed)
+      target = nullptr;
+  }
+  speed = m::lerp(speed, FinalSpeed, 2.5f * dt);
+  tr.translate(Vec3(0, 0, speed * dt));
+}
+
+void MissileScript::onFixedUpdate() {
+  if (blownUp_) return;
+  const Vec3 now = transform().position();
+  const Vec3 step = now - previousPosition;
+  const float length = glm::length(step);
+  rw::RaycastHit hit;
+  if (length > m::kZeroLength &&
+      rw::physics::raycast(previousPosition, step, hit, length, layerMask.bits)) {
+    transform().setPosition(hit.point);
+    isMoving = false;
+  }
+  previousPosition = transform().position();
+}
+
+// [SECTION] Triggers and contacts
+
+void MissileScript::onTriggerEnter(rw::Collider&) { ++Colliders; }
+
+void MissileScript::onTriggerExit(rw::Collider&) {
+  if (--Colliders <= 0) solid();
+}
+
+void MissileScript::stopLaunchSound() {
+  SoundManager* sm = soundManager.get();
+  if (!sm) return;
+  switch (CurrentMissile) {
+    case MissileTypes::ThinFastSpeed:
+      sm->PlayMissileFireSound(1);
+      break;
+    case MissileTypes::mediamNormalSpeed:
+      sm->PlayMissileFireSound(2);
+      break;
+    case MissileTypes::ThickSlowSpeed:
+      sm->PlayMissileFireSound(3);
+      break;
+  }
+}
+
+void MissileScript::wreck(rw::Object& unit) {
+  const bool tower = unit.tag == "watchtower";
+  for (rw::Object* child : unit.children()) {
+    rw::Rigidbody* body = child->getComponent<rw::Rigidbody>();
+    if (!body && !tower) {
+      body = child->addComponent<rw::Rigidbody>();
+      auto* box = child->addComponent<rw::BoxCollider>();
+      // Fitted to the part's model, as a box collider added in the editor would be.
+      if (auto* model = child->getComponent<rw::ModelRenderer>()) {
+        const rw::Aabb b = model->localBounds();
+        if (b.valid) {
+          box->size = b.size();
+          box->center = b.center();
+        }
+      }
+    }
+    if (body) {
+      body->mass = 60;
+      body->angularDrag = 10;
+    }
+  }
+  unit.tag = "Untagged";
+}
+
+void MissileScript::onCollisionEnter(const rw::Collision& c) {
+  rw::Object* struck = c.object;
+  if (!struck) return;
+  const std::string tag = struck->tag;  // a copy: the handlers below may re-tag the unit
+  if (tag != "Player" && tag != "temp" && tag != "bullet" && tag != "missile") {
+    stopLaunchSound();
+    EnemyTankAI* unit = struck->getComponent<EnemyTankAI>();
+    if ((tag == "enemy" || tag == "tank" || tag == "enemyheli") && unit && unit->health <= 0)
+      wreck(*struck);
+    if (auto* own = getComponent<rw::AudioSource>()) own->stop();
+    // A unit's own contact handler applies the area damage through this missile.
+    if (!unit) ApplyDmage();
+    DestroyMissile();
+  }
+  if (tag == "Terrain") {
+    rw::log::debug("Collided with terrain");
+    DestroyMissile();  // a second blow-up does nothing
+  }
+}
+
+// [SECTION] Damage and blow-up
+
+void MissileScript::ApplyDmage() {
+  if (damageApplied_) return;
+  damageApplied_ = true;
+  std::vector<rw::Weak<EnemyTankAI>> hit;
+  for (rw::Collider* c : rw::physics::overlapSphere(transform().position(), DamageRange))
+    if (EnemyTankAI* unit = c->object().getComponent<EnemyTankAI>()) hit.emplace_back(unit);
+  // One hit per collider: a unit with two colliders in range is hit twice.
+  for (auto& u : hit) {
+    if (EnemyTankAI* unit = u.get()) {
+      unit->ApplyDamage(MissileHitPower);
+      unit->OnHit();
+    }
+  }
+}
+
+void MissileScript::DestroyMissile() {
+  if (blownUp_) return;
+  blownUp_ = true;
+  const Vec3 at = transform().position();
+  if (rw::Object* fx = Explosion.get()) {
+    rw::Object* copy = world().instantiate(*fx, at, rw::Quat(1, 0, 0, 0));
+    world().destroy(copy, kExplosionSeconds);
+  }
+  isMoving = false;
+  if (SoundManager* sm = soundManager.get()) sm->PlayBlastSound(at);
+  std::vector<rw::Weak<rw::Rigidbody>> bodies;
+  for (rw::Collider* c : rw::physics::overlapSphere(at, radius))
+    if (rw::Rigidbody* b = c->attachedRigidbody(); b && b != rb.get()) bodies.emplace_back(b);
+  for (auto& b : bodies)
+    if (rw::Rigidbody* body = b.get()) body->addExplosionForce(power, at, radius, kBlastUpwards);
+  world().destroy(&object());
+  world().time().setTimeScale(1);
+}
+
+void MissileScript::camSwitch() {
+  rw::Object* cam2 = world().findWithTag("cam2");
+  rw::Camera* chase = cam2 ? cam2->getComponent<rw::Camera>() : nullptr;
+  if (!chase || !chase->enabled()) return;
+  if (rw::Object* main = world().findWithTag("MainCamera"))
+    if (auto* c = main->getComponent<rw::Camera>()) c->setEnabled(true);
+  chase->setEnabled(false);
+  world().time().setTimeScale(1);
+  missileFollowCamera* follow = cam2->getComponent<missileFollowCamera>();
+  if (!follow) follow = world().findObjectOfType<missileFollowCamera>();
+  if (follow) follow->distance = follow->prevDistance;
+}
+
+void MissileScript::describe(rw::TypeBuilder<MissileScript>& t) {
+  using M = MissileScript;
+  t.field("CurrentMissile", &M::CurrentMissile,
+          {"ThinFastSpeed", "mediamNormalSpeed", "ThickSlowSpeed"})
+      .field("layerMask", &M::layerMask)
+      .field("Explosion", &M::Explosion)
+      .field("StayDelayTimeAfterFire", &M::StayDelayTimeAfterFire)
+      .field("target", &M::target)
+      .field("SpeedOfMissile", &M::SpeedOfMissile)
+      .field("FinalSpeed", &M::FinalSpeed)
+      .field("speed", &M::speed)
+      .field("FinalHomingSens", &M::FinalHomingSens)
+      .field("homingSensitivity", &M::homingSensitivity)
+      .field("MissileHitPower", &M::MissileHitPower)
+      .field("DamageRange", &M::DamageRange)
+      .field("radius", &M::radius)
+      .field("power", &M::power)
+      .field("isMoving", &M::isMoving)
+      .field("DistanceFormtarget", &M::DistanceFormtarget)
+      .field("DistanceFormPlayer", &M::DistanceFormPlayer)
+      .field("previousPosition", &M::previousPosition)
+      .field("Colliders", &M::Colliders)
+      .field("lifetime", &M::lifetime)
+      .field("player", &M::player)
+      .field("soundManager", &M::soundManager)
+      .field("rb", &M::rb)
+      .method("ApplyDmage", &M::ApplyDmage)
+      .method("DestroyMissile", &M::DestroyMissile)
+      .method("StartMoving", &M::StartMoving)
+      .method("ColliderTriggerFalse", &M::ColliderTriggerFalse)
+      .method("camSwitch", &M::camSwitch);
+}
