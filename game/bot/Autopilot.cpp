@@ -1,0 +1,230 @@
+#include "game/bot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Globals.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/math/MathUtil.h"
+#include "engine/ui/UiSystem.h"
+#include "game/mission/GameManager.h"
+#include "game/mission/ValuesSettingScript.h"
+#include "game/player/HeliController.h"
+#include "game/units/EnemyTankAI.h"
+
+using rw::Vec3;
+namespace m = rw::math;
+using State = GameManager::GameState;
+
+bool Autopilot::enabled = false;
+
+namespace {
+
+const char* const kEnemyTags[] = {"tank",    "enemyheli", "warship", "watchtower",
+                                  "antenna", "turret",    "truck",   "enemy"};
+
+// The switch is registered before main(), so `--bot` and `bot on` find it in every build.
+const bool kInstalled = (Autopilot::install(), true);
+
+float flatDistance(Vec3 a, Vec3 b) { return glm::length(rw::Vec2(a.x - b.x, a.z - b.z)); }
+
+}  // namespace
+
+void Autopilot::install() {
+  rw::Automation::setBot([](bool on) {
+    enabled = on;
+    if (rw::World* w = rw::World::current()) w->system<Autopilot>();
+  });
+}
+
+void Autopilot::key(const char* name, bool down) {
+  auto it = std::find(held_.begin(), held_.end(), name);
+  if (down == (it != held_.end())) return;
+  rw::input().feedKey(name, down);
+  if (down)
+    held_.push_back(name);
+  else
+    held_.erase(it);
+}
+
+void Autopilot::press(const char* name) {
+  for (auto& t : taps_)
+    if (t.first == name) return;
+  key(name, true);
+  taps_.push_back({name, 3});
+}
+
+void Autopilot::releaseAll() {
+  for (const std::string& k : std::vector<std::string>(held_)) key(k.c_str(), false);
+  taps_.clear();
+  tilt(0, 0);
+}
+
+// Turn and aim as a hand would tip the phone: x for turning, y for the aim (which is the climb).
+void Autopilot::tilt(float turn, float aim) {
+  const float x = std::clamp(turn, -1.f, 1.f) * 0.5f;
+  const float y = -std::clamp(aim, -0.7f, 0.7f);
+  rw::input().feedAccelerometer(Vec3(x, y, -std::sqrt(std::max(0.f, 1 - x * x - y * y))));
+}
+
+void Autopilot::sceneUnloaded() {
+  held_.clear();
+  taps_.clear();
+}
+
+Autopilot::Goal Autopilot::chooseGoal(GameManager& gm) const {
+  rw::Object* player = gm.MyPlayer.get();
+  Goal best;
+  if (!player) return best;
+  const Vec3 me = player->transform().position();
+  float bestScore = INFINITY;
+  // Lower score wins: distance times a weight for what the mission still needs.
+  auto consider = [&](rw::Object* o, Goal::Kind kind, float weight) {
+    if (!o || !o->activeInHierarchy() || o->destroying()) return;
+    const float score = flatDistance(me, o->transform().position()) * weight;
+    if (score < bestScore) {
+      bestScore = score;
+      best = {o, kind};
+    }
+  };
+  const ValuesSettingScript* v = gm.valuesSettingScript.get();
+  const bool helisOwed = v && v->enemyHeli < gm.TotalEnemiesHeli;
+  for (rw::Object* o : world_.findAllWithTag("supplies")) consider(o, Goal::Crate, 0.4f);
+  if (gm.TargetsCounter > 0)
+    for (rw::Object* o : world_.findAllWithTag("target")) consider(o, Goal::Zone, 0.8f);
+  for (const char* tag : kEnemyTags)
+    for (rw::Object* o : world_.findAllWithTag(tag)) {
+      const EnemyTankAI* e = o->getComponent<EnemyTankAI>();
+      if (!e || e->isDestroyed) continue;
+      // What the mission needs first: the helicopters it counts and the crates it owes;
+      // other ground units only when they are all that is left, or in the way.
+      float weight = 3.f;
+      if (std::string_view(tag) == "enemyheli" && helisOwed) weight = 0.6f;
+      if (e->isHaveSupplies && gm.RequiredSupples > 0) weight = 0.7f;
+      if (e->IsFire && flatDistance(me, o->transform().position()) < e->FiringDistanceFromPlayer)
+        weight = std::min(weight, 0.5f);
+      consider(o, Goal::Enemy, weight);
+    }
+  return best;
+}
+
+void Autopilot::fly(GameManager& gm, const Goal& goal) {
+  rw::Object* player = gm.MyPlayer.get();
+  HeliController* hc = player ? player->getComponent<HeliController>() : nullptr;
+  if (!hc) return;
+  const Vec3 me = player->transform().position();
+  const float heading = m::toEuler(player->transform().rotation()).y;
+
+  if (!goal.object) {
+    activity_ = "patrol";
+    key("w", true);
+    tilt(0.3f, 0);
+    return;
+  }
+  const Vec3 to = goal.object->transform().position();
+  const float dist = flatDistance(me, to);
+  const float bearing = glm::degrees(std::atan2(to.x - me.x, to.z - me.z));
+  const float error = m::deltaAngle(heading, bearing);
+  const float turn = std::clamp(error / 25.f, -1.f, 1.f);
+
+  // Height: low over the sea to see ground targets level, higher only to clear what is ahead.
+  const float wanted = goal.kind == Goal::Crate ? to.y : hc->heliMinHeight + 4;
+  float aim = std::clamp((wanted - me.y) / 12.f, -0.5f, 0.5f);
+  if (std::fabs(error) > 60) aim = 0;
+
+  if (goal.kind == Goal::Zone && dist < 12) {
+    // Hold the zone: ease off and hover inside it.
+    activity_ = "hold";
+    key("w", false);
+    key("s", ++holdFrames_ % 40 < 22);
+    tilt(turn * 0.5f, aim);
+    return;
+  }
+  holdFrames_ = 0;
+  key("s", false);
+  // Slow for tight turns so the circle stays small.
+  key("w", std::fabs(error) < 70 || dist > 150);
+  tilt(turn, aim);
+
+  if (goal.kind != Goal::Enemy) {
+    activity_ = goal.kind == Goal::Crate ? "collect" : "zone";
+    key("space", false);
+    return;
+  }
+  activity_ = "attack";
+  const bool lined = std::fabs(error) < 12;
+  key("space", lined && dist < 220);
+  if (lined && dist < 400 && frame_ - lastMissile_ > 90) {
+    static const char* const kMissiles[] = {"1", "2", "3"};
+    press(kMissiles[(frame_ / 90) % 3]);
+    lastMissile_ = frame_;
+  }
+  if (dist < 25 && frame_ - lastBomb_ > 60) {
+    press("c");
+    lastBomb_ = frame_;
+  }
+  (void)gm;
+}
+
+void Autopilot::beginFrame() {
+  ++frame_;
+  for (auto it = taps_.begin(); it != taps_.end();) {
+    if (--it->second <= 0) {
+      key(it->first.c_str(), false);
+      it = taps_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!enabled) {
+    if (activity_ != "off") releaseAll();
+    activity_ = "off";
+    return;
+  }
+  GameManager* gm = world_.findObjectOfType<GameManager>();
+  if (!gm) {
+    activity_ = "idle";
+    return;
+  }
+  switch (gm->CurrentGameState) {
+    case State::GameStarting:
+      activity_ = "briefing";
+      if (frame_ - lastStartPress_ > 30) {
+        gm->OnBtnClick(11);
+        lastStartPress_ = frame_;
+      }
+      return;
+    case State::GamePause:
+      activity_ = "resume";
+      gm->OnBtnClick(5);
+      return;
+    case State::GameFail:
+    case State::GameComplete:
+      // The rate dialog holds the game until it is answered: "later", as a busy player would.
+      if (rw::Object* rate = gm->RateUsPanel.get(); rate && rate->activeInHierarchy())
+        rw::clickWidget(world_, "HUD/RateUsPanel/CloseBtn", nullptr);
+      if (activity_ != "done") releaseAll();
+      activity_ = "done";
+      return;
+    case State::GamePlay:
+      break;
+  }
+  if (rw::Object* rate = gm->RateUsPanel.get(); rate && rate->activeInHierarchy()) {
+    rw::clickWidget(world_, "HUD/RateUsPanel/CloseBtn", nullptr);
+    return;
+  }
+  // Flares on a missile alert, repairs below half health.
+  if (rw::Object* alert = gm->MissileAlertImg.get();
+      alert && alert->activeInHierarchy() && frame_ - lastFlare_ > 30) {
+    press("f");
+    lastFlare_ = frame_;
+  }
+  if (ValuesSettingScript* v = gm->valuesSettingScript.get();
+      v && v->totalHealth > 0 && v->GetPlayerHealth() < 0.5f * v->totalHealth &&
+      frame_ - lastRepair_ > 120) {
+    gm->OnBtnClick(29);
+    lastRepair_ = frame_;
+  }
+  fly(*gm, chooseGoal(*gm));
+}

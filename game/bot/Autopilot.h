@@ -1,0 +1,50 @@
+#pragma once
+// The autopilot (`--bot`, script `bot on`): plays a mission through the player's own inputs only
+// – the mission's dispatcher buttons, keys, touches and the tilt – and reads the world to decide,
+// never writes it. It flies the tilt scheme: forward held, the tilt turning toward the chosen
+// objective and setting the aim, which is also the climb.
+//
+// One per world, made when the autopilot is switched on; it acts at the start of each frame and
+// its inputs take effect in that frame's input pass of the next.
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/math/Types.h"
+
+class GameManager;
+
+class Autopilot : public rw::System {
+ public:
+  explicit Autopilot(rw::World& world) : world_(world) {}
+
+  static bool enabled;    // process-wide switch
+  static void install();  // registers the switch with the automation interface
+
+  void beginFrame() override;
+  void sceneUnloaded() override;
+
+  // What it is doing, for tools and tests ("briefing", "takeoff", "attack", "collect", ...).
+  const std::string& activity() const { return activity_; }
+
+ private:
+  struct Goal {
+    rw::Object* object = nullptr;
+    enum Kind { None, Enemy, Crate, Zone } kind = None;
+  };
+  void key(const char* name, bool down);
+  void press(const char* name);  // down now, up a few frames later
+  void tilt(float turn, float aim);
+  void releaseAll();
+  Goal chooseGoal(GameManager& gm) const;
+  void fly(GameManager& gm, const Goal& goal);
+
+  rw::World& world_;
+  std::string activity_ = "off";
+  std::vector<std::string> held_;
+  std::vector<std::pair<std::string, int>> taps_;  // key, frames left before release
+  int frame_ = 0;
+  int lastStartPress_ = -1000, lastFlare_ = -1000, lastRepair_ = -1000, lastMissile_ = -1000,
+      lastBomb_ = -1000;
+  int holdFrames_ = 0;
+};
