@@ -184,7 +184,12 @@ void Autopilot::beginFrame() {
   }
   GameManager* gm = world_.findObjectOfType<GameManager>();
   if (!gm) {
-    activity_ = "idle";
+    // Outside a mission: the way back into it, as a player taps it.
+    activity_ = "menu";
+    if (frame_ - lastStartPress_ > 60 && world_.find("Canvas/GoButton")) {
+      rw::clickWidget(world_, "Canvas/GoButton", nullptr);
+      lastStartPress_ = frame_;
+    }
     return;
   }
   switch (gm->CurrentGameState) {
@@ -212,6 +217,15 @@ void Autopilot::beginFrame() {
   }
   if (rw::Object* rate = gm->RateUsPanel.get(); rate && rate->activeInHierarchy()) {
     rw::clickWidget(world_, "HUD/RateUsPanel/CloseBtn", nullptr);
+    return;
+  }
+  // A new pilot's first mission is the flight school: an old hand skips it and flies the level.
+  if (rw::Object* course = gm->TutorialObject.get(); course && course->activeInHierarchy()) {
+    activity_ = "skip course";
+    if (frame_ - lastStartPress_ > 60) {
+      rw::clickWidget(world_, "HUD/TutorialPanel/SkipBtn", nullptr);
+      lastStartPress_ = frame_;
+    }
     return;
   }
   // Flares on a missile alert, repairs below half health.
