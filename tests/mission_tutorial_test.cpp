@@ -316,24 +316,14 @@ TEST_F(InstructionCards, PausedPlayDoesNotCountTowardTheNextCard) {
 
 // [SECTION] The course in the game's own scenes
 
-// Dumped values by (time in hundredths of a second, expression) of one simulator run on a fresh
-// profile.
-using Dumps = std::map<std::pair<long, std::string>, json>;
+using rwtest::Dumps;
 
+// One simulator run on a fresh profile.
 Dumps simulate(const std::string& args, const char* script) {
-  const fs::path profile = fs::temp_directory_path() / ("rw_tut_" + std::to_string(::getpid()));
-  fs::remove_all(profile);
-  const rwtest::ProcessRun r =
-      rwtest::runSim("--profile " + profile.string() + " " + args + " --script " + RW_SOURCE_DIR +
-                     "/tests/fixtures/" + script);
-  fs::remove_all(profile);
-  EXPECT_EQ(r.status, 0) << args;
-  Dumps d;
-  for (const std::string& line : rwtest::splitLines(r.out)) {
-    if (line.find("\"expr\"") == std::string::npos) continue;
-    const json j = json::parse(line);
-    d[{std::lround(j["t"].get<double>() * 100), j["expr"].get<std::string>()}] = j["value"];
-  }
+  int status = -1;
+  Dumps d = rwtest::simDumps("tut", args + " --script " RW_SOURCE_DIR "/tests/fixtures/" + script,
+                             &status);
+  EXPECT_EQ(status, 0) << args;
   return d;
 }
 
@@ -345,7 +335,7 @@ struct Expect {
 
 void check(const Dumps& d, const std::vector<Expect>& table) {
   for (const Expect& e : table) {
-    auto it = d.find({std::lround(e.t * 100), e.expr});
+    auto it = d.find({rwtest::centis(e.t), e.expr});
     ASSERT_NE(it, d.end()) << e.expr << " at " << e.t;
     EXPECT_EQ(it->second, e.value) << e.expr << " at " << e.t;
   }

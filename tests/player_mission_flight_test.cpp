@@ -28,23 +28,14 @@ using nlohmann::json;
 
 namespace {
 
-// Dumped values by (time in hundredths of a second, expression).
-using Dumps = std::map<std::pair<long, std::string>, json>;
-long centis(double t) { return std::lround(t * 100); }
+using rwtest::centis;
+using rwtest::Dumps;
 
 Dumps fly(const std::string& args, const std::string& script) {
-  const fs::path profile = fs::temp_directory_path() / ("rw_flight_" + std::to_string(::getpid()));
-  fs::remove_all(profile);
-  const rwtest::ProcessRun r = rwtest::runSim(
-      "--profile " + profile.string() + " --pref IsTutorial=1 " + args + " --script " + script);
-  fs::remove_all(profile);
-  EXPECT_EQ(r.status, 0) << args;
-  Dumps d;
-  for (const std::string& line : rwtest::splitLines(r.out)) {
-    if (line.find("\"expr\"") == std::string::npos) continue;
-    const json j = json::parse(line);
-    d[{centis(j["t"].get<double>()), j["expr"].get<std::string>()}] = j["value"];
-  }
+  int status = -1;
+  Dumps d =
+      rwtest::simDumps("flight", "--pref IsTutorial=1 " + args + " --script " + script, &status);
+  EXPECT_EQ(status, 0) << args;
   return d;
 }
 

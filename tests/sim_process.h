@@ -3,13 +3,19 @@
 // standard output into lines. ctest passes the simulator's path in RW_SIM; run by hand, the
 // tools sit beside this test binary.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace rwtest {
 
@@ -53,6 +59,28 @@ inline std::vector<std::string> splitLines(const std::string& s) {
     a = b + 1;
   }
   return v;
+}
+
+// Dumped and watched values of one run by (time in hundredths of a second, expression).
+using Dumps = std::map<std::pair<long, std::string>, nlohmann::json>;
+inline long centis(double t) { return std::lround(t * 100); }
+
+// Runs the simulator on a fresh profile folder named after `tag` (removed afterwards) and keeps
+// its dump lines; `status` gets the exit status.
+inline Dumps simDumps(const std::string& tag, const std::string& args, int* status = nullptr) {
+  const std::filesystem::path profile =
+      std::filesystem::temp_directory_path() / ("rw_" + tag + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  const ProcessRun r = runSim("--profile " + profile.string() + " " + args);
+  std::filesystem::remove_all(profile);
+  if (status) *status = r.status;
+  Dumps d;
+  for (const std::string& line : splitLines(r.out)) {
+    if (line.find("\"expr\"") == std::string::npos) continue;
+    const nlohmann::json j = nlohmann::json::parse(line);
+    d[{centis(j["t"].get<double>()), j["expr"].get<std::string>()}] = j["value"];
+  }
+  return d;
 }
 
 }  // namespace rwtest
