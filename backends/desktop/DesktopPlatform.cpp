@@ -167,9 +167,10 @@ struct DesktopPlatform::State {
   void drawFrame(World& world) {
     SDL_GL_MakeCurrent(window, gl);
     syncSize(world);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer->render(world, width, height);
 
+    // The widget layer is built before the scene is drawn: a software rasteriser can make the
+    // scene's first draws wait for the previous frame, and this work fills that wait. (The F3
+    // figures are then the previous frame's.)
     ImGuiIO& io = ImGui::GetIO();
     const auto now = Clock::now();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -181,6 +182,9 @@ struct DesktopPlatform::State {
     painter.draw(world, ImGui::GetBackgroundDrawList(), Vec2(width, height), wall);
     if (showStats) drawStats(ImGui::GetForegroundDrawList());
     ImGui::Render();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer->render(world, width, height);
     glViewport(0, 0, width, height);
     imguiGl->render(ImGui::GetDrawData(), width, height);
   }
@@ -330,6 +334,7 @@ void DesktopPlatform::open(World& world) {
     if (s.rendererName.find(soft) != std::string::npos) {
       s.renderer->setShadowMapSize(1024);
       s.renderer->setHardShadowsOnly(true);
+      s.renderer->setFlushWithinFrame(true);
     }
 
   IMGUI_CHECKVERSION();

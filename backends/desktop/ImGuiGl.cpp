@@ -30,10 +30,20 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
 )";
 
+const char* kSolidFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+bool sameUv(const ImVec2& a, const ImVec2& b) { return a.x == b.x && a.y == b.y; }
+
 }  // namespace
 
 ImGuiGl::~ImGuiGl() {
   if (program_) glDeleteProgram(program_);
+  if (solidProgram_) glDeleteProgram(solidProgram_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -42,9 +52,13 @@ ImGuiGl::~ImGuiGl() {
 
 bool ImGuiGl::init() {
   program_ = compileProgram("widgets", kVs, kFs);
-  if (!program_) return false;
+  solidProgram_ = compileProgram("solidWidgets", kVs, kSolidFs);
+  if (!program_ || !solidProgram_) return false;
   uProj_ = glGetUniformLocation(program_, "uProj");
-  uTex_ = glGetUniformLocation(program_, "uTex");
+  uSolidProj_ = glGetUniformLocation(solidProgram_, "uProj");
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+  glUseProgram(0);
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -75,6 +89,7 @@ bool ImGuiGl::init() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(font_)));
+  whiteUv_ = io.Fonts->TexUvWhitePixel;
   io.Fonts->ClearTexData();  // the CPU copy is not needed again
   io.BackendRendererName = "rotorwing-gl";
   return true;
@@ -89,14 +104,23 @@ void ImGuiGl::render(const ImDrawData* data, int width, int height) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_SCISSOR_TEST);
-  glUseProgram(program_);
   const float l = data->DisplayPos.x, r = l + data->DisplaySize.x;
   const float t = data->DisplayPos.y, b = t + data->DisplaySize.y;
   const float proj[16] = {2 / (r - l), 0, 0, 0,  0, 2 / (t - b),       0,
                           0,           0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t),
                           0,           1};
+  glUseProgram(solidProgram_);
+  glUniformMatrix4fv(uSolidProj_, 1, GL_FALSE, proj);
+  glUseProgram(program_);
   glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj);
-  glUniform1i(uTex_, 0);
+  GLuint current = program_;
+  auto draw = [&](bool solid, unsigned first, unsigned count) {
+    const GLuint p = solid ? solidProgram_ : program_;
+    if (p != current) glUseProgram(current = p);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count),
+                   sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(first * sizeof(ImDrawIdx))));
+  };
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -120,12 +144,30 @@ void ImGuiGl::render(const ImDrawData* data, int width, int height) {
       if (x1 <= x0 || y1 <= y0) continue;
       glScissor(static_cast<GLint>(x0), static_cast<GLint>(height - y1),
                 static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+      const GLuint tex = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID()));
+      glBindTexture(GL_TEXTURE_2D, tex);
       // No base-vertex draws on GLES 3.0: lists stay under 64k vertices (no VtxOffset flag).
-      glDrawElements(
-          GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-          sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-          reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
+      if (tex != font_) {
+        draw(false, cmd.IdxOffset, cmd.ElemCount);
+        continue;
+      }
+      // Runs of triangles that all sit on the white texel (fills, outlines) or not (text).
+      const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+      const ImDrawVert* vtx = list->VtxBuffer.Data + cmd.VtxOffset;
+      unsigned runStart = 0;
+      bool runSolid = false;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        const bool solid = sameUv(vtx[idx[i]].uv, whiteUv_) &&
+                           sameUv(vtx[idx[i + 1]].uv, whiteUv_) &&
+                           sameUv(vtx[idx[i + 2]].uv, whiteUv_);
+        if (i > runStart && solid != runSolid) {
+          draw(runSolid, cmd.IdxOffset + runStart, i - runStart);
+          runStart = i;
+        }
+        runSolid = solid;
+      }
+      if (cmd.ElemCount > runStart)
+        draw(runSolid, cmd.IdxOffset + runStart, cmd.ElemCount - runStart);
     }
   }
   glBindVertexArray(0);

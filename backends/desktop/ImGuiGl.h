@@ -20,8 +20,11 @@ class ImGuiGl {
   void render(const ImDrawData* data, int width, int height);
 
  private:
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, font_ = 0;
-  GLint uProj_ = -1, uTex_ = -1;
+  // Triangles of the font atlas's white texel take solidProgram_, which samples no texture: a
+  // software rasteriser spends a good part of the widget layer on that lookup otherwise.
+  GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, font_ = 0;
+  GLint uProj_ = -1, uSolidProj_ = -1;
+  ImVec2 whiteUv_{-1, -1};
 };
 
 }  // namespace rw::desktop

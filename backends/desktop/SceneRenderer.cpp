@@ -39,6 +39,9 @@ constexpr int kTerrainMaxCells = 256;  // per side; bigger fields are drawn at a
 constexpr int kTerrainLods = SceneRenderer::kTerrainLods;
 // Chunks nearer than the first distance draw every cell, then every second, then every fourth.
 constexpr float kTerrainLodDistance[kTerrainLods - 1] = {55, 130};
+// A model's radius on screen in pixels below which it takes the next coarser level of detail.
+constexpr float kLodPixels[SceneRenderer::kModelLods - 1] = {30, 12};
+constexpr int kChunksPerFlush = 8;  // see setFlushWithinFrame
 constexpr int kWaterGridCells = 64;
 constexpr int kWaterTiles = 8;  // per side; tiles under dry land are skipped
 
@@ -57,12 +60,13 @@ uniform int uPointCount;
 uniform vec4 uPointPos[4];  // xyz, range
 uniform vec3 uPointColor[4];
 
+// Selects rather than branches: a software rasteriser runs every branch, and the two exponential
+// modes then share one exp.
 float fogAmount(float d) {
-  if (uFog.w < 0.5) return 0.0;
-  if (uFog.w < 1.5) return clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  if (uFog.w < 2.5) return 1.0 - exp(-uFog.z * d);
+  float lin = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   float x = uFog.z * d;
-  return 1.0 - exp(-x * x);
+  float e = 1.0 - exp(-(uFog.w < 2.5 ? x : x * x));
+  return uFog.w < 0.5 ? 0.0 : (uFog.w < 1.5 ? lin : e);
 }
 
 vec3 pointLights(vec3 world, vec3 n) {
@@ -275,24 +279,27 @@ uniform vec2 uSize;
 uniform mat4 uViewProj;
 uniform vec4 uWave;  // amplitude at the vertices, k = 2 pi / length, travel = speed * time, -
 out vec3 vWorld;
+out float vFog;  // per vertex: over one grid cell it hardly changes
 void main() {
   vec4 w = uModel * vec4(aGrid.x * uSize.x, 0.0, aGrid.y * uSize.y, 1.0);
   float a = sin(uWave.y * (w.x + uWave.z)) + sin(uWave.y * (0.7 * w.z - 0.7 * w.x + uWave.z));
   w.y += 0.5 * uWave.x * a;
   vWorld = w.xyz;
+  vFog = fogAmount(length(w.xyz - uCamPos));
   gl_Position = uViewProj * w;
 }
 )";
 
+// TEXTURED is defined to 0 or 1 in front of this source (two programs).
 const char* kWaterFs = R"(
 in vec3 vWorld;
+in float vFog;
 out vec4 fragColor;
 uniform vec4 uWaterColor;
 uniform vec4 uWaveN;  // amplitude for the normal, k, travel, time
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform float uUnlit;
-uniform float uTextured;
 uniform sampler2D uTex;
 void main() {
   vec3 toEye = uCamPos - vWorld;
@@ -311,7 +318,9 @@ void main() {
             cos(k * 4.7 * (vWorld.x * 0.8 + vWorld.z * 0.6) + uWaveN.w * 2.3);
   vec3 n = normalize(vec3(-(a * (c1 - 0.7 * c2) + r), 1.0, -(a * 0.7 * c2 - r)));
   vec4 base = uWaterColor;
-  if (uTextured > 0.5) base *= texture(uTex, vWorld.xz * 0.05 + vec2(uWaveN.w * 0.01, uWaveN.w * 0.007));
+#if TEXTURED
+  base *= texture(uTex, vWorld.xz * 0.05 + vec2(uWaveN.w * 0.01, uWaveN.w * 0.007));
+#endif
   vec3 col = base.rgb;
   float alpha = base.a;
   if (uUnlit < 0.5) {
@@ -325,7 +334,7 @@ void main() {
     col += uSunColor * sp * 1.2;
     alpha = mix(alpha, 1.0, fres * 0.6);
   }
-  fragColor = vec4(mix(col, uFogColor, fogAmount(dist)), alpha);
+  fragColor = vec4(mix(col, uFogColor, vFog), alpha);
 }
 )";
 
@@ -482,13 +491,13 @@ SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [k, m] : modelMeshes_) release(m);
-  for (auto& [k, e] : inlineMeshes_) release(e.mesh);
+  for (auto& [k, e] : inlineMeshes_) release(e.lods);
   for (auto& [k, t] : terrains_)
     for (auto& c : t.chunks)
-      for (auto& m : c.lods) release(m);
+      for (auto& l : c.lods) release(l.mesh);
   for (auto& [k, c] : cubes_) glDeleteTextures(1, &c);
   for (GLuint p : {litProgram_, litFlatProgram_, depthProgram_, skyProgram_, sunProgram_,
-                   skyCubeProgram_, waterProgram_, particleProgram_})
+                   skyCubeProgram_, waterPrograms_[0], waterPrograms_[1], particleProgram_})
     if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -521,10 +530,13 @@ bool SceneRenderer::init() {
   sunProgram_ = compileProgram("sun", kSunVs, kSunFs);
   buildSkyDome();
   skyCubeProgram_ = compileProgram("skyCube", kSkyVs, kSkyCubeFs);
-  waterProgram_ = compileProgram("water", kWaterVs, lighting + kWaterFs);
+  for (int t = 0; t < 2; ++t)
+    waterPrograms_[t] = compileProgram(
+        t ? "waterTextured" : "water", lighting + kWaterVs,
+        std::string("#define TEXTURED ") + (t ? "1\n" : "0\n") + lighting + kWaterFs);
   particleProgram_ = compileProgram("particles", kParticleVs, kParticleFs);
   if (!litProgram_ || !litFlatProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
-      !skyCubeProgram_ || !waterProgram_ || !particleProgram_)
+      !skyCubeProgram_ || !waterPrograms_[0] || !waterPrograms_[1] || !particleProgram_)
     return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -545,8 +557,8 @@ bool SceneRenderer::init() {
   // Samplers never move.
   glUseProgram(litProgram_);
   setUniform(loc(litProgram_, "uShadowMap"), 1);
-  glUseProgram(waterProgram_);
-  setUniform(loc(waterProgram_, "uTex"), 0);
+  glUseProgram(waterPrograms_[1]);
+  setUniform(loc(waterPrograms_[1], "uTex"), 0);
   glUseProgram(skyCubeProgram_);
   setUniform(loc(skyCubeProgram_, "uCube"), 0);
   glUseProgram(0);
@@ -556,6 +568,7 @@ bool SceneRenderer::init() {
 
 void SceneRenderer::setShadowMapSize(int texels) { shadowSize_ = texels; }
 void SceneRenderer::setHardShadowsOnly(bool on) { hardShadowsOnly_ = on; }
+void SceneRenderer::setFlushWithinFrame(bool on) { flushWithinFrame_ = on; }
 
 void SceneRenderer::ensureShadowMap() {
   if (shadowSize_ == shadowAllocated_ && shadowTex_) return;
@@ -563,11 +576,14 @@ void SceneRenderer::ensureShadowMap() {
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   shadowTex_ = shadowFbo_ = 0;
   shadowAllocated_ = shadowSize_;
+  shadowMapDrawn_ = false;
   if (shadowSize_ <= 0) return;
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // 16 bits: the map's depth is linear (an orthographic light), a step of 2^-16 of a few hundred
+  // metres is millimetres, and half the bytes to clear, write and look up.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -713,24 +729,94 @@ void SceneRenderer::setConstantModel(const Mat4& m) {
   for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, &m[c][0]);
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::meshFor(const ModelRenderer& r) {
+const SceneRenderer::GpuMesh* SceneRenderer::meshFor(const ModelRenderer& r, int lod) {
   if (r.parts.empty()) {
     // A model file's mesh is immutable for the run: one GPU copy shared by every unit.
     const std::string& path = r.model.path();
     if (path.empty()) return nullptr;
-    auto it = modelMeshes_.find(path);
-    if (it == modelMeshes_.end()) it = modelMeshes_.emplace(path, upload(r.mesh())).first;
-    return it->second.vao ? &it->second : nullptr;
+    return lodOf(modelMeshes_[path], r, lod);
   }
   InlineMesh& e = inlineMeshes_[&r];
   e.lastFrame = frame_;
-  if (!e.mesh.vao || e.model != r.model.path() || e.parts != r.parts) {
-    release(e.mesh);
+  if (!e.lods.made[0] || e.model != r.model.path() || e.parts != r.parts) {
+    release(e.lods);
     e.model = r.model.path();
     e.parts = r.parts;
-    e.mesh = upload(r.mesh());
   }
-  return e.mesh.vao ? &e.mesh : nullptr;
+  return lodOf(e.lods, r, lod);
+}
+
+static_assert(SceneRenderer::kModelLods == 3, "ModelLods::alias starts as {0, 1, 2}");
+
+void SceneRenderer::release(ModelLods& lods) {
+  for (int i = 0; i < kModelLods; ++i)
+    if (lods.alias[i] == i) release(lods.mesh[i]);
+  lods = ModelLods{};
+}
+
+namespace {
+
+// The parts of a coarser level of detail: round parts with about `sides` of their sides (at
+// least `minSides`, spheres at least 6), parts whose longest side is under `smallest` metres
+// left out.
+std::vector<ModelPart> coarserParts(const std::vector<ModelPart>& parts, float sides, int minSides,
+                                    float smallest) {
+  std::vector<ModelPart> out;
+  for (const ModelPart& p : parts) {
+    if (std::max({p.size.x, p.size.y, p.size.z}) < smallest) continue;
+    ModelPart q = p;
+    if (p.shape != Shape::Box && p.shape != Shape::Wedge) {
+      const int n = p.segments <= 0 ? 12 : std::min(p.segments, 64);
+      const int floor = p.shape == Shape::Sphere ? std::max(minSides, 6) : minSides;
+      q.segments = std::min(n, std::max(floor, static_cast<int>(std::lround(n * sides))));
+    }
+    out.push_back(q);
+  }
+  return out;
+}
+
+}  // namespace
+
+const SceneRenderer::GpuMesh* SceneRenderer::lodOf(ModelLods& lods, const ModelRenderer& r,
+                                                   int lod) {
+  lod = std::clamp(lod, 0, kModelLods - 1);
+  if (!lods.made[0]) {
+    lods.mesh[0] = upload(r.mesh());
+    lods.made[0] = true;
+  }
+  for (int i = 1; i <= lod; ++i) {
+    if (lods.made[i]) continue;
+    lods.made[i] = true;
+    std::vector<ModelPart> all;
+    if (const ModelAsset* a = r.model.get()) all = a->desc.parts;
+    all.insert(all.end(), r.parts.begin(), r.parts.end());
+    const float size = glm::length(r.mesh().bounds.size());
+    // Far levels: two thirds of the sides and parts under 3 % of the model's diagonal gone,
+    // then half the sides and parts under 8 % gone.
+    const std::vector<ModelPart> coarse = i == 1 ? coarserParts(all, 0.67f, 5, 0.03f * size)
+                                                 : coarserParts(all, 0.5f, 4, 0.08f * size);
+    const std::vector<ModelPart> finer = i == 1 ? all : coarserParts(all, 0.67f, 5, 0.03f * size);
+    if (coarse.empty() || coarse == finer) {
+      lods.alias[i] = lods.alias[i - 1];
+      continue;
+    }
+    ModelDesc desc;
+    desc.parts = coarse;
+    lods.mesh[i] = upload(buildMesh(desc));
+  }
+  const GpuMesh& m = lods.mesh[lods.alias[lod]];
+  return m.vao ? &m : nullptr;
+}
+
+int SceneRenderer::modelLod(const Camera& camera, const Aabb& box, float bias) {
+  // Pixels per radian at the middle of the view.
+  const float scale =
+      camera.pixelRect().w / (2 * std::tan(glm::radians(std::max(camera.fieldOfView, 1.f)) / 2));
+  const float radius = 0.5f * glm::length(box.size());
+  const float dist = glm::length(box.center() - camera.transform().position());
+  if (dist <= radius) return 0;
+  const float pixels = radius / dist * scale / bias;
+  return pixels >= kLodPixels[0] ? 0 : (pixels >= kLodPixels[1] ? 1 : 2);
 }
 
 // One chunk of terrain at one level of detail: an indexed grid with two copies of every point.
@@ -738,8 +824,8 @@ const SceneRenderer::GpuMesh* SceneRenderer::meshFor(const ModelRenderer& r) {
 // copy 1 of the second triangle of the cell below-left of it, so every triangle keeps its own
 // flat colour while the positions are shared. Inner chunk edges get skirts hanging below the
 // surface in the surface's own colour, hiding the cracks where a coarser neighbour meets it.
-SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx, int cz, int cells,
-                                                   int step, float waterLevel) {
+SceneRenderer::TerrainLod SceneRenderer::terrainChunk(const HeightField& f, int cx, int cz,
+                                                      int cells, int step, float waterLevel) {
   const int cellsX = f.samplesX() - 1, cellsZ = f.samplesZ() - 1;
   const float cs = f.cellSize();
   auto point = [&](int ix, int iz) {
@@ -753,7 +839,8 @@ SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx,
   auto vi = [&](int i, int j, int copy) {
     return static_cast<uint16_t>((j * (nx + 1) + i) * 2 + copy);
   };
-  GpuMesh g;
+  TerrainLod lod;
+  GpuMesh& g = lod.mesh;
   for (int j = 0; j <= nz; ++j)
     for (int i = 0; i <= nx; ++i) {
       const Vec3 p = point(cx + i * step, cz + j * step);
@@ -774,18 +861,29 @@ SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx,
     out.c[1] = toByte(col.g);
     out.c[2] = toByte(col.b);
   };
-  for (int j = 0; j < nz; ++j)
-    for (int i = 0; i < nx; ++i) {
-      const int gx = cx / step + i, gz = cz / step + j;
-      const Vec3 p00 = point(cx + i * step, cz + j * step);
-      const Vec3 p10 = point(cx + (i + 1) * step, cz + j * step);
-      const Vec3 p01 = point(cx + i * step, cz + (j + 1) * step);
-      const Vec3 p11 = point(cx + (i + 1) * step, cz + (j + 1) * step);
-      shadeInto(v[vi(i + 1, j, 0)], p00, p01, p10, gx * 2, gz);
-      shadeInto(v[vi(i + 1, j + 1, 1)], p10, p01, p11, gx * 2 + 1, gz);
-      idx.insert(idx.end(), {vi(i, j, 0), vi(i, j + 1, 0), vi(i + 1, j, 0), vi(i + 1, j, 0),
-                             vi(i, j + 1, 0), vi(i + 1, j + 1, 1)});
+  // Cells block by block; a block spans the same ground at every level of detail.
+  constexpr int kB = kTerrainBlocks;
+  auto blockOf = [&](int i) { return std::min(kB - 1, i * step * kB / cells); };
+  for (int b = 0; b < kB * kB; ++b) {
+    lod.blocks[b][0] = static_cast<GLsizei>(idx.size());
+    for (int j = 0; j < nz; ++j) {
+      if (blockOf(j) != b / kB) continue;
+      for (int i = 0; i < nx; ++i) {
+        if (blockOf(i) != b % kB) continue;
+        const int gx = cx / step + i, gz = cz / step + j;
+        const Vec3 p00 = point(cx + i * step, cz + j * step);
+        const Vec3 p10 = point(cx + (i + 1) * step, cz + j * step);
+        const Vec3 p01 = point(cx + i * step, cz + (j + 1) * step);
+        const Vec3 p11 = point(cx + (i + 1) * step, cz + (j + 1) * step);
+        shadeInto(v[vi(i + 1, j, 0)], p00, p01, p10, gx * 2, gz);
+        shadeInto(v[vi(i + 1, j + 1, 1)], p10, p01, p11, gx * 2 + 1, gz);
+        idx.insert(idx.end(), {vi(i, j, 0), vi(i, j + 1, 0), vi(i + 1, j, 0), vi(i + 1, j, 0),
+                               vi(i, j + 1, 0), vi(i + 1, j + 1, 1)});
+        for (const Vec3& p : {p00, p10, p01, p11}) lod.blockBounds[b].encapsulate(p);
+      }
     }
+    lod.blocks[b][1] = static_cast<GLsizei>(idx.size()) - lod.blocks[b][0];
+  }
   // Skirts along each inner edge, facing outwards, in the colour of the cell beside them. Each
   // edge is its own index range: it is drawn only while the neighbour across it has another level
   // of detail (the only time a crack can open there).
@@ -846,7 +944,7 @@ SceneRenderer::GpuMesh SceneRenderer::terrainChunk(const HeightField& f, int cx,
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(),
                GL_STATIC_DRAW);
   glBindVertexArray(0);
-  return g;
+  return lod;
 }
 
 const SceneRenderer::GpuTerrain* SceneRenderer::terrainFor(
@@ -859,7 +957,7 @@ const SceneRenderer::GpuTerrain* SceneRenderer::terrainFor(
   }
   if (it != terrains_.end()) {
     for (auto& c : it->second.chunks)
-      for (auto& m : c.lods) release(m);
+      for (auto& l : c.lods) release(l.mesh);
     terrains_.erase(it);
   }
   GpuTerrain t;
@@ -995,7 +1093,7 @@ void SceneRenderer::render(World& world, int width, int height) {
   if (frame_ % 240 == 0) {
     for (auto it = inlineMeshes_.begin(); it != inlineMeshes_.end();)
       if (frame_ - it->second.lastFrame > 240) {
-        release(it->second.mesh);
+        release(it->second.lods);
         it = inlineMeshes_.erase(it);
       } else {
         ++it;
@@ -1004,7 +1102,7 @@ void SceneRenderer::render(World& world, int width, int height) {
     for (auto it = terrains_.begin(); it != terrains_.end();)
       if (frame_ - it->second.lastFrame > 240) {
         for (auto& c : it->second.chunks)
-          for (auto& m : c.lods) release(m);
+          for (auto& l : c.lods) release(l.mesh);
         it = terrains_.erase(it);
       } else {
         ++it;
@@ -1054,19 +1152,10 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
   shadowVP_ = proj * view;
   shadowTexel_ = 2 * radius / shadowSize_;
   const Frustum lightFrustum = Frustum::fromViewProjection(shadowVP_);
+  shadowVolume_ = lightFrustum;
+  shadowLightDir_ = dir;
+  casterBoxes_.clear();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowSize_, shadowSize_);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.f, 4.f);
-  glUseProgram(depthProgram_);
-  setUniform(loc(depthProgram_, "uViewProj"), shadowVP_);
   RenderWorld& rworld = *RenderWorld::current();
   opaque_.clear();
   for (ModelRenderer* r : rworld.renderers()) {
@@ -1079,22 +1168,92 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
     const Material* mat = r->material.get();
     if (mat && (mat->additive || mat->transparent)) continue;
     const Mat4 model = r->transform().localToWorld();
-    if (!lightFrustum.intersects(m->bounds.transformed(model))) continue;
-    opaque_.push_back(DrawItem{m, model, nullptr, false, 0});
+    const Aabb box = m->bounds.transformed(model);
+    if (!lightFrustum.intersects(box)) continue;
+    casterBoxes_.push_back(box);
+    // Never finer than the frame will draw the model (a finer caster would stand out of the
+    // drawn surface and shade it): the frame after this one picks its levels a little later.
+    // Nor finer than the map's texels can show.
+    const float texels = 0.5f * glm::length(box.size()) / shadowTexel_;
+    const int texelLod = texels >= kLodPixels[0] ? 0 : (texels >= kLodPixels[1] ? 1 : 2);
+    if (const int lod = std::max(modelLod(camera, box, 1.15f), texelLod); lod > 0)
+      m = meshFor(*r, lod);
+    if (!m) continue;
+    opaque_.push_back(DrawItem{m, model, mat, false, 0});
   }
-  std::stable_sort(opaque_.begin(), opaque_.end(),
-                   [](const DrawItem& x, const DrawItem& y) { return x.mesh < y.mesh; });
+  // Double-sided (open) meshes last, without culling.
+  auto twoSided = [](const DrawItem& d) { return d.material && d.material->doubleSided; };
+  std::stable_sort(opaque_.begin(), opaque_.end(), [&](const DrawItem& x, const DrawItem& y) {
+    if (twoSided(x) != twoSided(y)) return twoSided(y);
+    return x.mesh < y.mesh;
+  });
+
+  // The same light, casters and places as the map already holds: it would come out the same.
+  shadowCastersNow_.clear();
+  for (const DrawItem& d : opaque_)
+    shadowCastersNow_.push_back({d.mesh->vao, d.mesh->indices, twoSided(d), d.model});
+  const bool unchanged =
+      shadowMapDrawn_ && shadowVP_ == shadowDrawnVP_ && shadowCastersNow_ == shadowCasters_;
+  std::swap(shadowCasters_, shadowCastersNow_);
+  shadowDrawnVP_ = shadowVP_;
+  if (unchanged) {
+    opaque_.clear();
+    return;
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // Of a closed mesh only faces towards the light can be nearest to it, so culling the others
+  // leaves the map as it was at half the rasterising.
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.f, 4.f);
+  glUseProgram(depthProgram_);
+  setUniform(loc(depthProgram_, "uViewProj"), shadowVP_);
   instances_.clear();
   for (const DrawItem& d : opaque_) instances_.push_back(d.model);
   uploadInstances();
   for (size_t i = 0; i < opaque_.size();) {
     size_t j = i;
-    while (j < opaque_.size() && opaque_[j].mesh == opaque_[i].mesh) ++j;
+    while (j < opaque_.size() && opaque_[j].mesh == opaque_[i].mesh &&
+           twoSided(opaque_[j]) == twoSided(opaque_[i]))
+      ++j;
+    if (twoSided(opaque_[i]))
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
     drawInstances(*opaque_[i].mesh, i, j - i);
     i = j;
   }
+  glDisable(GL_CULL_FACE);
   opaque_.clear();
   glDisable(GL_POLYGON_OFFSET_FILL);
+  shadowMapDrawn_ = true;
+}
+
+bool SceneRenderer::mayReceiveShadow(const Aabb& box) const {
+  if (!shadowVolume_.intersects(box)) return false;
+  const Vec3 d = shadowLightDir_;
+  if (d.y > -0.01f) return true;  // light along the ground: sweeps are unbounded
+  for (const Aabb& c : casterBoxes_) {
+    // The stretch of the sweep at the box's heights: from the caster's bottom reaching the box's
+    // top to its top reaching the box's bottom.
+    const float t0 = std::max(0.f, (c.min.y - box.max.y) / -d.y);
+    const float t1 = (c.max.y - box.min.y) / -d.y;
+    if (t1 < t0) continue;  // the caster lies wholly below the box
+    const Vec3 a = d * t0, b = d * t1;
+    const Vec2 lo(std::min(a.x, b.x) + c.min.x, std::min(a.z, b.z) + c.min.z);
+    const Vec2 hi(std::max(a.x, b.x) + c.max.x, std::max(a.z, b.z) + c.max.z);
+    if (lo.x <= box.max.x && hi.x >= box.min.x && lo.y <= box.max.z && hi.y >= box.min.z)
+      return true;
+  }
+  return false;
 }
 
 void SceneRenderer::renderShadows(World& world) {
@@ -1239,13 +1398,17 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   blended_.clear();
   const Vec3 eye = camera.transform().position();
   const Vec3 fwd = camera.transform().forward();
+  const bool shadowed = shadowsValid_ && lights.shadowMode > 0;
   for (ModelRenderer* r : visible_) {
     const GpuMesh* m = meshFor(*r);
     if (!m) continue;
     const Mat4 model = r->transform().localToWorld();
     const Material* mat = r->material.get();
     const float key = glm::dot(Vec3(model[3]) - eye, fwd);
-    DrawItem d{m, model, mat, r->receiveShadows, key};
+    const Aabb box = m->bounds.transformed(model);
+    if (const int lod = modelLod(camera, box, 1.f); lod > 0) m = meshFor(*r, lod);
+    if (!m) continue;
+    DrawItem d{m, model, mat, r->receiveShadows && shadowed && mayReceiveShadow(box), key};
     if (mat && (mat->transparent || mat->additive))
       blended_.push_back(d);
     else
@@ -1269,7 +1432,6 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   glFrontFace(GL_CW);  // engine meshes wind clockwise seen from outside
   glDisable(GL_BLEND);
 
-  const bool shadowed = shadowsValid_ && lights.shadowMode > 0;
   if (shadowed) {
     // Soft: the hardware's 2x2 compare filter; hard: one texel.
     const GLint filter = lights.shadowMode == 2 && !hardShadowsOnly_ ? GL_LINEAR : GL_NEAREST;
@@ -1278,26 +1440,47 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
-  const GLuint lit = shadowed ? litProgram_ : litFlatProgram_;
-  bindFrameUniforms(lit, camera, lights, settings);
-  const GLint uTint = loc(lit, "uTint"), uUnlit = loc(lit, "uUnlit"),
-              uReceive = loc(lit, "uReceive"), uAdd = loc(lit, "uAdditive"),
-              uOffset = loc(lit, "uShadowOffset"), uTwo = loc(lit, "uTwoSided");
-  setUniform(uOffset, shadowsValid_ ? 1.5f * shadowTexel_ : 0.f);
-  setUniform(uAdd, 0.f);
+  // The lit program without the shadow lookup [0] and with it [1]: what receives no shadow, or
+  // lies wholly beyond their reach, takes the cheaper one.
+  struct LitProgram {
+    GLuint id;
+    GLint tint, unlit, receive, additive, twoSided;
+  };
+  LitProgram programs[2];
+  for (int i = 0; i < 2; ++i) {
+    const GLuint p = i ? litProgram_ : litFlatProgram_;
+    programs[i] = {p,
+                   loc(p, "uTint"),
+                   loc(p, "uUnlit"),
+                   loc(p, "uReceive"),
+                   loc(p, "uAdditive"),
+                   loc(p, "uTwoSided")};
+    bindFrameUniforms(p, camera, lights, settings);
+    setUniform(loc(p, "uShadowOffset"), shadowsValid_ ? 1.5f * shadowTexel_ : 0.f);
+    setUniform(programs[i].additive, 0.f);
+  }
+  const LitProgram* lit = nullptr;
+  auto useLit = [&](bool withShadows) -> const LitProgram& {
+    if (lit != &programs[withShadows]) {
+      lit = &programs[withShadows];
+      glUseProgram(lit->id);
+    }
+    return *lit;
+  };
   auto setMaterial = [&](const Material* m, bool receive) {
-    setUniform(uTint, m ? m->color : Color{});
-    setUniform(uUnlit, m && m->unlit ? 1.f : 0.f);
-    setUniform(uReceive, receive ? 1.f : 0.f);
+    const LitProgram& p = useLit(receive);
+    setUniform(p.tint, m ? m->color : Color{});
+    setUniform(p.unlit, m && m->unlit ? 1.f : 0.f);
+    setUniform(p.receive, receive ? 1.f : 0.f);
     const bool two = m && m->doubleSided;
-    setUniform(uTwo, two ? 1.f : 0.f);
+    setUniform(p.twoSided, two ? 1.f : 0.f);
     if (two)
       glDisable(GL_CULL_FACE);
     else
       glEnable(GL_CULL_FACE);
   };
   // Opaque models: one instanced draw per mesh, material and shadow flag, batches nearest
-  // first.
+  // first (shadowed ones, which are all near, before the rest: one program switch).
   if (!opaque_.empty()) {
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& x, const DrawItem& y) {
       if (x.mesh != y.mesh) return x.mesh < y.mesh;
@@ -1316,8 +1499,10 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
       b.nearest = std::min(b.nearest, d.sortKey);
       instances_.push_back(d.model);
     }
-    std::sort(batches_.begin(), batches_.end(),
-              [](const Batch& x, const Batch& y) { return x.nearest < y.nearest; });
+    std::sort(batches_.begin(), batches_.end(), [](const Batch& x, const Batch& y) {
+      if (x.receive != y.receive) return x.receive;
+      return x.nearest < y.nearest;
+    });
     uploadInstances();
     for (const Batch& b : batches_) {
       setMaterial(b.material, b.receive);
@@ -1325,14 +1510,12 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
     }
   }
 
+  if (flushWithinFrame_) glFlush();
+
   // Terrain, chunk by chunk.
   const Frustum frustum = camera.frustum();
   const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
-  glEnable(GL_CULL_FACE);
-  setUniform(uTint, Color{});
-  setUniform(uUnlit, 0.f);
-  setUniform(uReceive, 1.f);
-  setUniform(uTwo, 0.f);
+  int terrainShadows = -1;  // the program the terrain's material was last set for
   for (const TerrainRef& t : terrainRefs_) {
     if (t.layer >= 0 && t.layer < 32 && !(mask >> t.layer & 1u)) continue;
     setConstantModel(t.model);
@@ -1342,37 +1525,73 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
     chunkOrder_.clear();
     for (size_t i = 0; i < chunks.size(); ++i) {
       const TerrainChunk& c = chunks[i];
-      if (!c.lods[0].vao) continue;
-      const Aabb box = c.lods[0].bounds.transformed(t.model);
+      if (!c.lods[0].mesh.vao) continue;
+      const Aabb box = c.lods[0].mesh.bounds.transformed(t.model);
       const float dist = glm::length(glm::clamp(eye, box.min, box.max) - eye);
       int lod = 0;
       while (lod < kTerrainLods - 1 && dist > kTerrainLodDistance[lod]) ++lod;
       chunkLod_[i] = lod;
-      if (frustum.intersects(box)) chunkOrder_.push_back({dist, static_cast<int>(i)});
+      if (frustum.intersects(box))
+        chunkOrder_.push_back({dist, static_cast<int>(i), shadowed && mayReceiveShadow(box)});
     }
     // Near chunks first: what they cover never runs the fragment shader again.
     std::sort(chunkOrder_.begin(), chunkOrder_.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+              [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
     const int cxN = t.terrain->chunksX, czN = t.terrain->chunksZ;
-    for (const auto& [key, i] : chunkOrder_) {
+    auto useShadows = [&](bool on) {
+      if (static_cast<int>(on) == terrainShadows) return;
+      setMaterial(nullptr, on);
+      terrainShadows = on;
+    };
+    auto drawRange = [&](GLsizei first, GLsizei count) {
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                     reinterpret_cast<void*>(static_cast<intptr_t>(first) * 2));
+      ++stats_.drawCalls;
+      stats_.triangles += count / 3;
+    };
+    int drawn = 0;
+    for (const ChunkDraw& c : chunkOrder_) {
+      const int i = c.chunk;
+      if (flushWithinFrame_ && ++drawn % kChunksPerFlush == 0) glFlush();
       const int lod = chunkLod_[i];
-      const GpuMesh& m = chunks[i].lods[lod];
+      const TerrainLod& tl = chunks[i].lods[lod];
+      const GpuMesh& m = tl.mesh;
       glBindVertexArray(m.vao);
-      glDrawElements(GL_TRIANGLES, m.indices, GL_UNSIGNED_SHORT, nullptr);
-      GLsizei tris = m.indices / 3;
+      if (!c.shadows) {
+        useShadows(false);
+        drawRange(0, m.indices);
+      } else {
+        // Runs of neighbouring blocks that agree on the shadow lookup, one draw each.
+        constexpr int kBlocks = kTerrainBlocks * kTerrainBlocks;
+        bool runShadows = false;
+        GLsizei runFirst = 0, runEnd = 0;
+        for (int b = 0; b <= kBlocks; ++b) {
+          const bool end = b == kBlocks;
+          if (!end && tl.blocks[b][1] == 0) continue;
+          const bool on = !end && mayReceiveShadow(tl.blockBounds[b].transformed(t.model));
+          if (end || on != runShadows) {
+            if (runEnd > runFirst) {
+              useShadows(runShadows);
+              drawRange(runFirst, runEnd - runFirst);
+            }
+            if (end) break;
+            runShadows = on;
+            runFirst = tl.blocks[b][0];
+          }
+          runEnd = tl.blocks[b][0] + tl.blocks[b][1];
+        }
+      }
       const int x = i % cxN, z = i / cxN;
       const int neighbour[4] = {x > 0 ? i - 1 : -1, x + 1 < cxN ? i + 1 : -1, z > 0 ? i - cxN : -1,
                                 z + 1 < czN ? i + cxN : -1};
+      // Skirts fill cracks a pixel wide: whichever program is current will do.
       for (int e = 0; e < 4; ++e)
-        if (neighbour[e] >= 0 && chunkLod_[neighbour[e]] != lod && m.edges[e][1] > 0) {
-          glDrawElements(GL_TRIANGLES, m.edges[e][1], GL_UNSIGNED_SHORT,
-                         reinterpret_cast<void*>(static_cast<intptr_t>(m.edges[e][0] * 2)));
-          tris += m.edges[e][1] / 3;
-        }
-      ++stats_.drawCalls;
-      stats_.triangles += tris;
+        if (neighbour[e] >= 0 && chunkLod_[neighbour[e]] != lod && m.edges[e][1] > 0)
+          drawRange(m.edges[e][0], m.edges[e][1]);
     }
   }
+
+  if (flushWithinFrame_) glFlush();
 
   // Sky behind everything drawn so far: only uncovered pixels run its shader.
   if (camera.clearFlags == CameraClear::Skybox) {
@@ -1396,29 +1615,28 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
     const Material* mat = w->material.get();
     Color color = mat ? mat->color : Color{0.10f, 0.33f, 0.50f, 0.85f};
     const bool blend = !mat || mat->transparent || mat->additive;
-    bindFrameUniforms(waterProgram_, camera, lights, settings);
+    const GlTexture* tex = nullptr;
+    if (mat && !mat->texture.empty()) {
+      tex = &textures_.get(contentRoot_, mat->texture);
+      if (!tex->id) tex = nullptr;
+    }
+    const GLuint wp = waterPrograms_[tex ? 1 : 0];
+    bindFrameUniforms(wp, camera, lights, settings);
     const float k = w->waveLength > 0 ? 2 * 3.14159265f / w->waveLength : 0.f;
     const float travel = static_cast<float>(std::fmod(w->waveSpeed * time_, 1e5));
     // Vertex displacement fades where the grid is too coarse for the wave.
     const float cell = std::max(w->size.x, w->size.y) / kWaterGridCells;
     const float vertexAmp =
         w->waveLength > 0 ? w->waveAmplitude * std::clamp(w->waveLength / 4 / cell, 0.f, 1.f) : 0.f;
-    setUniform(loc(waterProgram_, "uModel"), model);
-    glUniform2f(loc(waterProgram_, "uSize"), w->size.x, w->size.y);
-    setUniform(loc(waterProgram_, "uWave"), Vec4(vertexAmp, k, travel, 0));
-    setUniform(loc(waterProgram_, "uWaveN"),
+    setUniform(loc(wp, "uModel"), model);
+    glUniform2f(loc(wp, "uSize"), w->size.x, w->size.y);
+    setUniform(loc(wp, "uWave"), Vec4(vertexAmp, k, travel, 0));
+    setUniform(loc(wp, "uWaveN"),
                Vec4(w->waveAmplitude, k, travel, static_cast<float>(std::fmod(time_, 1e4))));
-    setUniform(loc(waterProgram_, "uWaterColor"), color);
-    setUniform(loc(waterProgram_, "uSkyTop"), rgb(skyColors.top));
-    setUniform(loc(waterProgram_, "uSkyHorizon"),
-               rgb(settings.fog ? settings.fogColor : skyColors.horizon));
-    setUniform(loc(waterProgram_, "uUnlit"), mat && mat->unlit ? 1.f : 0.f);
-    const GlTexture* tex = nullptr;
-    if (mat && !mat->texture.empty()) {
-      tex = &textures_.get(contentRoot_, mat->texture);
-      if (!tex->id) tex = nullptr;
-    }
-    setUniform(loc(waterProgram_, "uTextured"), tex ? 1.f : 0.f);
+    setUniform(loc(wp, "uWaterColor"), color);
+    setUniform(loc(wp, "uSkyTop"), rgb(skyColors.top));
+    setUniform(loc(wp, "uSkyHorizon"), rgb(settings.fog ? settings.fogColor : skyColors.horizon));
+    setUniform(loc(wp, "uUnlit"), mat && mat->unlit ? 1.f : 0.f);
     if (tex) glBindTexture(GL_TEXTURE_2D, tex->id);
     glDisable(GL_CULL_FACE);
     if (blend) {
@@ -1462,8 +1680,7 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
 
   // Blended models, far to near.
   if (!blended_.empty()) {
-    bindFrameUniforms(lit, camera, lights, settings);
-    setUniform(uOffset, shadowsValid_ ? 1.5f * shadowTexel_ : 0.f);
+    lit = nullptr;  // the sky and the water had their own programs
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     instances_.clear();
@@ -1473,11 +1690,11 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
       const DrawItem& d = blended_[i];
       const bool add = d.material && d.material->additive;
       glBlendFunc(add ? GL_ONE : GL_SRC_ALPHA, add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-      setUniform(uAdd, add ? 1.f : 0.f);
       setMaterial(d.material, d.receiveShadows);
+      setUniform(lit->additive, add ? 1.f : 0.f);
       drawInstances(*d.mesh, i, 1);
+      setUniform(lit->additive, 0.f);
     }
-    setUniform(uAdd, 0.f);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

@@ -40,6 +40,11 @@ class SceneRenderer {
 
   // Terrain levels of detail: each halves the cells per side of the one before.
   static constexpr int kTerrainLods = 3;
+  // Model levels of detail: the model, then fewer sides on round parts and no small parts.
+  static constexpr int kModelLods = 3;
+  // Square blocks per terrain chunk side, drawn as index ranges of their own: only blocks a
+  // shadow can reach pay for the shadow lookup.
+  static constexpr int kTerrainBlocks = 4;
 
   SceneRenderer();
   ~SceneRenderer();
@@ -62,6 +67,10 @@ class SceneRenderer {
   // Filters soft shadows like hard ones (one texel per lookup): a software rasteriser spends a
   // quarter of the frame on the 2x2 compare filter otherwise.
   void setHardShadowsOnly(bool on);
+  // Hands what is recorded so far to the driver a few times within each frame (glFlush). A
+  // software rasteriser starts on draws only once they are flushed, and waits for the previous
+  // frame before the first draw of the next, so otherwise it idles while a frame is recorded.
+  void setFlushWithinFrame(bool on);
 
  private:
   struct GpuMesh {
@@ -73,14 +82,27 @@ class SceneRenderer {
     bool instanced = false;    // attributes 3..6 read the instance buffer
     Aabb bounds;
   };
+  // GPU copies of one model at each level of detail, made when first asked for. A level that
+  // would not differ from the one before it is that one (alias).
+  struct ModelLods {
+    GpuMesh mesh[kModelLods];
+    int alias[kModelLods] = {0, 1, 2};
+    bool made[kModelLods] = {};
+  };
   struct InlineMesh {
     std::string model;
     std::vector<ModelPart> parts;
-    GpuMesh mesh;
+    ModelLods lods;
     uint64_t lastFrame = 0;
   };
+  struct TerrainLod {
+    GpuMesh mesh;
+    // Index ranges (first, count) of the blocks, rows of blocks along +z.
+    GLsizei blocks[kTerrainBlocks * kTerrainBlocks][2] = {};
+    Aabb blockBounds[kTerrainBlocks * kTerrainBlocks];
+  };
   struct TerrainChunk {
-    GpuMesh lods[kTerrainLods];  // every cell, every second, every fourth
+    TerrainLod lods[kTerrainLods];  // every cell, every second, every fourth
   };
   struct GpuTerrain {
     std::shared_ptr<const HeightField> field;
@@ -131,15 +153,23 @@ class SceneRenderer {
   // The model matrix of draws without an instance buffer (terrain).
   static void setConstantModel(const Mat4& m);
   static void release(GpuMesh& m);
-  const GpuMesh* meshFor(const ModelRenderer& r);
-  static GpuMesh terrainChunk(const HeightField& f, int cx, int cz, int cells, int step,
-                              float waterLevel);
+  const GpuMesh* meshFor(const ModelRenderer& r, int lod = 0);
+  const GpuMesh* lodOf(ModelLods& lods, const ModelRenderer& r, int lod);
+  static void release(ModelLods& lods);
+  // The level of detail for a model of this world box seen from the camera; `bias` above 1
+  // picks coarser levels sooner.
+  static int modelLod(const Camera& camera, const Aabb& box, float bias);
+  static TerrainLod terrainChunk(const HeightField& f, int cx, int cz, int cells, int step,
+                                 float waterLevel);
   const GpuTerrain* terrainFor(const std::shared_ptr<const HeightField>& field, float waterLevel);
   void ensureShadowMap();
   void gather(World& world);
   void renderCamera(World& world, const Camera& camera);
   const std::vector<char>& dryTiles(const WaterSurface& water);
   void shadowPass(const Camera& camera, Vec3 sunTowards);
+  // Whether a world box can have a shadow of the current map on it: it lies in the map's volume
+  // and some caster's box, swept along the light through the box's heights, meets it.
+  bool mayReceiveShadow(const Aabb& box) const;
   void buildSkyDome();
   void drawSky(const Camera& camera, const Material* sky, const RenderSettings& settings,
                Vec3 sunTowards, Vec3 sunColor);
@@ -149,7 +179,8 @@ class SceneRenderer {
                          const RenderSettings& settings);
 
   GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0,
-         skyCubeProgram_ = 0, sunProgram_ = 0, waterProgram_ = 0, particleProgram_ = 0;
+         skyCubeProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0;
+  GLuint waterPrograms_[2] = {};  // untextured, textured
   GLuint emptyVao_ = 0;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
@@ -165,9 +196,24 @@ class SceneRenderer {
   float shadowTexel_ = 0.1f;  // metres per shadow map texel
   bool shadowsValid_ = false;
   bool hardShadowsOnly_ = false;
+  bool flushWithinFrame_ = false;
   bool shadowReady_ = false;  // the map holds the current sun's shadows
+  // What the map was drawn with.
+  struct ShadowCaster {
+    GLuint vao;
+    GLsizei indices;
+    bool twoSided;
+    Mat4 model;
+    bool operator==(const ShadowCaster&) const = default;
+  };
+  std::vector<ShadowCaster> shadowCasters_, shadowCastersNow_;
+  Mat4 shadowDrawnVP_{1};
+  bool shadowMapDrawn_ = false;  // the map holds shadowCasters_ seen through shadowDrawnVP_
+  std::vector<Aabb> casterBoxes_;
+  Vec3 shadowLightDir_{0, -1, 0};  // the way the light travels, unit
+  Frustum shadowVolume_;
 
-  std::unordered_map<std::string, GpuMesh> modelMeshes_;
+  std::unordered_map<std::string, ModelLods> modelMeshes_;
   std::unordered_map<const ModelRenderer*, InlineMesh> inlineMeshes_;
   std::unordered_map<const HeightField*, GpuTerrain> terrains_;
   std::unordered_map<std::string, GLuint> cubes_;
@@ -181,7 +227,12 @@ class SceneRenderer {
   std::vector<ModelRenderer*> visible_;
   std::vector<DrawItem> opaque_, blended_;
   std::vector<TerrainRef> terrainRefs_;
-  std::vector<std::pair<float, int>> chunkOrder_;
+  struct ChunkDraw {
+    float distance;
+    int chunk;
+    bool shadows;  // may receive a shadow: drawn with the shadow lookup
+  };
+  std::vector<ChunkDraw> chunkOrder_;
   std::vector<int> chunkLod_;
   std::vector<float> particleScratch_;
   Stats stats_;
