@@ -6,6 +6,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/scene/Content.h"
+#include "tests/process_state.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ class Crate : public rw::Component {
   }
 };
 
-class ContentFixture : public ::testing::Test {
+class ContentFixture : public rwtest::WorldTest {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
