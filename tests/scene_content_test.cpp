@@ -224,7 +224,8 @@ TEST_F(ContentFixture, TemplateOfTemplatesKeepsItsReferencesInsideEachCopy) {
   write("scenes/main.json", R"({
   "objects": [
     { "name": "Manager",
-      "components": [ { "type": "Crate", "Target": "Levels/One/Start", "Next": "Levels/Two/Drop" } ] },
+      "components": [ { "type": "Crate", "Target": "Levels/One/Start",
+                        "Next": "Levels/Two/Drop" } ] },
     { "name": "Levels", "children": [
       { "template": "Levels/One", "position": [100, 0, 0] },
       { "template": "Levels/One", "name": "Two", "position": [200, 0, 0] }
