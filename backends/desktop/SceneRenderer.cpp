@@ -377,6 +377,24 @@ void SceneRenderer::releaseUnused() {
 void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
   ensureShadowMap();
   if (!shadowFbo_) return;
+  fitShadowView(camera, sunTowards);
+  collectCasters(camera);
+  // The same light, casters and places as the map already holds: it would come out the same.
+  shadowCastersNow_.clear();
+  for (const DrawItem& d : opaque_)
+    shadowCastersNow_.push_back({d.mesh->arrays.vao, d.mesh->indices, twoSided(d), d.model});
+  const bool unchanged =
+      shadowMapDrawn_ && shadowVP_ == shadowDrawnVP_ && shadowCastersNow_ == shadowCasters_;
+  std::swap(shadowCasters_, shadowCastersNow_);
+  shadowDrawnVP_ = shadowVP_;
+  if (unchanged) {
+    opaque_.clear();
+    return;
+  }
+  drawCasters();
+}
+
+void SceneRenderer::fitShadowView(const Camera& camera, Vec3 sunTowards) {
   // A sphere around the first kShadowDistance metres of the view: the box does not change size
   // as the camera turns, and snapping its centre to whole texels keeps edges from crawling.
   const float n = std::max(camera.nearClipPlane, 0.01f);
@@ -403,11 +421,12 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
   proj = glm::translate(Mat4(1), Vec3(snapped - Vec2(o), 0)) * proj;
   shadowVP_ = proj * view;
   shadowTexel_ = 2 * radius / shadowSize_;
-  const Frustum lightFrustum = Frustum::fromViewProjection(shadowVP_);
-  shadowVolume_ = lightFrustum;
+  shadowVolume_ = Frustum::fromViewProjection(shadowVP_);
   shadowLightDir_ = dir;
-  casterBoxes_.clear();
+}
 
+void SceneRenderer::collectCasters(const Camera& camera) {
+  casterBoxes_.clear();
   RenderWorld& rworld = *RenderWorld::current();
   opaque_.clear();
   for (ModelRenderer* r : rworld.renderers()) {
@@ -421,7 +440,7 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
     if (mat && (mat->additive || mat->transparent)) continue;
     const Mat4 model = r->transform().localToWorld();
     const Aabb box = m->bounds.transformed(model);
-    if (!lightFrustum.intersects(box)) continue;
+    if (!shadowVolume_.intersects(box)) continue;
     casterBoxes_.push_back(box);
     // Never finer than the frame will draw the model (a finer caster would stand out of the
     // drawn surface and shade it): the frame after this one picks its levels a little later.
@@ -434,25 +453,15 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
     opaque_.push_back(DrawItem{m, model, mat, false, 0});
   }
   // Double-sided (open) meshes last, without culling.
-  auto twoSided = [](const DrawItem& d) { return d.material && d.material->doubleSided; };
-  std::stable_sort(opaque_.begin(), opaque_.end(), [&](const DrawItem& x, const DrawItem& y) {
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& x, const DrawItem& y) {
     if (twoSided(x) != twoSided(y)) return twoSided(y);
     return x.mesh < y.mesh;
   });
+}
 
-  // The same light, casters and places as the map already holds: it would come out the same.
-  shadowCastersNow_.clear();
-  for (const DrawItem& d : opaque_)
-    shadowCastersNow_.push_back({d.mesh->arrays.vao, d.mesh->indices, twoSided(d), d.model});
-  const bool unchanged =
-      shadowMapDrawn_ && shadowVP_ == shadowDrawnVP_ && shadowCastersNow_ == shadowCasters_;
-  std::swap(shadowCasters_, shadowCastersNow_);
-  shadowDrawnVP_ = shadowVP_;
-  if (unchanged) {
-    opaque_.clear();
-    return;
-  }
+bool SceneRenderer::twoSided(const DrawItem& d) { return d.material && d.material->doubleSided; }
 
+void SceneRenderer::drawCasters() {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
   glDisable(GL_SCISSOR_TEST);

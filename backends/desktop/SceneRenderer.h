@@ -143,6 +143,13 @@ class SceneRenderer {
   void gather(World& world);
   const std::vector<char>& dryTiles(const WaterSurface& water);
   void shadowPass(const Camera& camera, Vec3 sunTowards);
+  // The light's view-projection over the first metres of the camera's view, snapped to texels.
+  void fitShadowView(const Camera& camera, Vec3 sunTowards);
+  // Shadow casters in the light's view into opaque_ (and their boxes into casterBoxes_).
+  void collectCasters(const Camera& camera);
+  void drawCasters();
+  // Double-sided (open) meshes draw without culling.
+  static bool twoSided(const DrawItem& d);
   // Whether a world box can have a shadow of the current map on it: it lies in the map's volume
   // and some caster's box, swept along the light through the box's heights, meets it.
   bool mayReceiveShadow(const Aabb& box) const;
