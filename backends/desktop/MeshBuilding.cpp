@@ -160,6 +160,7 @@ TerrainLod terrainChunk(const HeightField& f, int cx, int cz, int cells, int ste
   // edge is its own index range: it is drawn only while the neighbour across it has another level
   // of detail (the only time a crack can open there).
   g.indices = static_cast<GLsizei>(idx.size());
+  // Four vertices per skirt, up to two edges each way.
   v.reserve(v.size() + static_cast<size_t>(8 * (nx + nz)));
   const float depth = std::max(2.f, (f.maxHeight() - f.minHeight()) * 0.08f);
   // The shade is a copy: it comes from v, which the skirt grows.
