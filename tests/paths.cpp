@@ -2,8 +2,10 @@
 
 namespace rwtest {
 
+std::filesystem::path sourceRoot() { return RW_SOURCE_DIR; }
+
 std::string fixturePath(const std::string& name) {
-  return (std::filesystem::path(RW_SOURCE_DIR) / "tests" / "fixtures" / name).string();
+  return (sourceRoot() / "tests" / "fixtures" / name).string();
 }
 
 }  // namespace rwtest

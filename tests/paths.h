@@ -11,7 +11,8 @@
 namespace rwtest {
 
 // A committed file under tests/fixtures/ (scripts, tables, scenes).
-// Defined in paths.cpp, the one test file compiled with the source tree's path.
+// The source tree (defined in paths.cpp, the one test file compiled with its path).
+std::filesystem::path sourceRoot();
 std::string fixturePath(const std::string& name);
 
 // The content folder the game itself opens (RW_CONTENT_DIR, else the source tree's), or an
