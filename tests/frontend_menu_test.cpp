@@ -120,8 +120,8 @@ TEST(MenuSim, LocksFollowTheUnlockedLevel) {
           excl + "4.interactable"})
       args += " --dump " + e;
     // The chapter screen is opened so its marks are on screen.
-    const rwtest::SimResult r =
-        rwtest::runSimulator(args, {.script = "0.2 call MainMenuManagerNew.ShowChapters\n"});
+    const rwtest::SimResult r = rwtest::runSimulator(
+        args, rwtest::withScript("0.2 call MainMenuManagerNew.ShowChapters\n"));
     std::vector<bool> v;
     for (const json& j : r.json)
       if (j.is_object() && j.contains("expr")) v.push_back(j["value"]);
@@ -196,7 +196,7 @@ TEST(MenuSim, DeveloperResetNeedsTheDeveloperOptionAndEraseStartsOver) {
       "--dump ui:Canvas/MainMenuPanel/Main_UPer_Bar/Currency/TotalDollorsMainMenuTxt.text "
       "--dump ui:Canvas/congratsPanel.active --dump ui:Canvas/EpisodesPanel/LevelList/Pages/"
       "Page4/Level20.interactable",
-      {.script = "0.5 menu 26\n"});
+      rwtest::withScript("0.5 menu 26\n"));
   std::vector<json> v;
   for (const json& j : r.json)
     if (j.is_object() && j.contains("expr")) v.push_back(j["value"]);

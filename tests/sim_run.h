@@ -94,6 +94,12 @@ struct SimOptions {
   std::string script;             // script lines written to a file of the run's own (--script)
 };
 
+inline SimOptions withScript(std::string lines) {
+  SimOptions o;
+  o.script = std::move(lines);
+  return o;
+}
+
 namespace detail {
 
 inline std::vector<std::string> watchedExprs(const std::string& args) {
