@@ -15,10 +15,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Widgets.h"
-#include "game/mission/CheckPointController.h"
 #include "game/mission/GameManager.h"
-#include "game/mission/GamePlayTutorial.h"
 #include "game/mission/InstructionsScript.h"
+#include "game/mission/tutorial/CheckPointController.h"
+#include "game/mission/tutorial/GamePlayTutorial.h"
 #include "game/player/HelicopterController.h"
 #include "tests/sim_process.h"
 

@@ -17,6 +17,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/Animator.h"
 #include "game/audio/SoundManager.h"
+#include "game/audio/SoundSettings.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/ValuesSettingScript.h"
@@ -166,7 +167,7 @@ void GameManager::onCreate() {
   invoke("DestroyInactiveLevels", 0.7f);
 
   SoundManager* sm = soundManager.get();
-  const bool radioOff = store.getInt(keys::isradio) != 0 || store.getInt(keys::sound) != 0;
+  const bool radioOff = !radioChatterOn();
   if (sm) sm->ShouldPlayRandomSound = !radioOff;
   if (rw::Toggle* t = WirelessRadioToggle.get()) t->setIsOnWithoutNotify(!radioOff);
 

@@ -34,6 +34,7 @@
 #include "engine/render/Light.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/Widgets.h"
+#include "game/mission/MissionState.h"
 
 class ValuesSettingScript;
 class SoundManager;
@@ -62,13 +63,7 @@ struct MarkerTextStyle {
 class GameManager : public rw::Component {
   RW_COMPONENT(GameManager)
  public:
-  enum class GameState {
-    GamePause = 0,
-    GameFail = 1,
-    GameComplete = 2,
-    GamePlay = 3,
-    GameStarting = 4
-  };
+  using GameState = ::GameState;
 
   // [SECTION] State and requests
   GameState CurrentGameState = GameState::GameStarting;
