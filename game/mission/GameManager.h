@@ -25,8 +25,10 @@
 // first completion of level 3 opens the rate dialog first and freezes play (time scale 0)
 // until the player rates or closes it.
 //
-// Section index: [SECTION] Creation, First enabled, Per frame, After frame, Application pause,
-// Buttons, Flares, Shop and repair, Control schemes, Adverts, Objectives, Mission end, Rate dialog.
+// Sources by section: GameManager.cpp (Creation, First enabled, Per frame, After frame,
+// Application pause), GameManagerButtons.cpp (Buttons, Flares, Control schemes, Other
+// operations), GameManagerShop.cpp (Shop and repair), GameManagerAdverts.cpp,
+// GameManagerObjectives.cpp, GameManagerEnd.cpp (Mission end, Rate dialog).
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "engine/render/Light.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/Widgets.h"
+#include "game/mission/MissionButton.h"
 #include "game/mission/MissionState.h"
 
 class ValuesSettingScript;
@@ -168,8 +171,9 @@ class GameManager : public rw::Component {
   static inline int ads_num = 1;
 
   // [SECTION] Operations
-  // Every mission button; numbers outside 1..38 do nothing.
+  // Every mission button by its number (content and scripts); numbers outside 1..38 do nothing.
   void OnBtnClick(int BtnNumber);
+  void press(MissionButton button);
   // Shows text in WaveTextObj for 2 s of game time.
   void CallWaveText(const std::string& text);
   // An off-screen arrow for unit, unless arrows are off for this mission.
@@ -214,7 +218,7 @@ class GameManager : public rw::Component {
   void flares();
   void flareRecharge();
   void notEnoughCash();
-  void buyMissiles(int BtnNumber);
+  void buyMissiles(bool fast);  // two fast missiles, else two slow ones
   void missileRefill();
   void emergencyRepair();
   void controlScheme(int scheme);
