@@ -13,6 +13,8 @@
 #include "game/audio/SoundManager.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/GameManager.h"
+#include "tests/paths.h"
+#include "tests/process_state.h"
 
 namespace {
 
@@ -28,17 +30,9 @@ rw::ClipRef clipOf(double seconds, const char* name) {
 
 // A sound manager with a few sources, a one-shot template and a GameManager whose object stays
 // inactive (no hooks run), so a test sets the mission state by hand.
-class SoundTest : public ::testing::Test {
+class SoundTest : public rwtest::WorldTest {
  protected:
-  void SetUp() override {
-    rw::setPrefs(nullptr);
-    rw::prefs().deleteAll();
-    world = std::make_unique<rw::World>();
-  }
-  void TearDown() override {
-    world.reset();
-    rw::setPrefs(nullptr);
-  }
+  void SetUp() override { world = std::make_unique<rw::World>(); }
 
   rw::AudioSource* source(const char* name, rw::ClipRef clip, bool loop = false) {
     rw::Object* o = world->createObject(name);
@@ -213,7 +207,7 @@ TEST_F(SoundTest, ChatterPlaysEachClipOncePerPass) {
 // its one-shots use the shipped one-shot template.
 TEST_F(SoundTest, ShippedSoundManagerTemplateHasEveryClip) {
   auto& content = world->system<rw::Content>();
-  content.open(rw::Content::defaultRoot());
+  content.open(rwtest::contentPath());
   rw::Object* copy = world->instantiate(content.loadTemplate("Sounds/SoundManager"));
   world->frame(kFrame);
   auto* m = copy->getComponent<SoundManager>();

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "tests/process_state.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ rw::ClipRef clipOf(double seconds, const char* name = "test") {
   return rw::ClipRef(std::shared_ptr<const rw::AudioClip>(c));
 }
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public rwtest::WorldTest {
  protected:
   rw::AudioSource* makeSource(rw::ClipRef clip, bool playOnAwake = false) {
     rw::Object* o = world.createObject("Source");

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/scene/Content.h"
+#include "tests/process_state.h"
 
 namespace fs = std::filesystem;
 
@@ -129,7 +130,7 @@ TEST(WavReader, RejectsBadAndTruncatedFilesWithoutReadingPastThem) {
   }
 }
 
-class SoundFiles : public ::testing::Test {
+class SoundFiles : public rwtest::WorldTest {
  protected:
   void SetUp() override {
     root =

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "tests/process_state.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ std::vector<std::string> takeNoFixed() {
   return v;
 }
 
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public rwtest::WorldTest {
  protected:
   void SetUp() override { g_log.clear(); }
   rw::World w;

@@ -1,16 +1,16 @@
 // The desktop build draws real frames offscreen (EGL, llvmpipe): these tests run the game binary
 // found beside this test binary and read its screenshots back through its own --image-stats.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "tests/sim_process.h"
+#include "engine/math/MathUtil.h"
+#include "tests/near.h"
+#include "tests/sim_run.h"
 
 namespace fs = std::filesystem;
 
@@ -18,42 +18,33 @@ namespace {
 
 fs::path gameBinary() { return rwtest::besideTests("rotorwing"); }
 
-using GameRun = rwtest::ProcessRun;
+using GameRun = rwtest::SimResult;
 
 GameRun runGame(const std::string& env, const std::string& args) {
-  return rwtest::runCommand(
-      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null " + env + " " +
-      gameBinary().string() + " " + args + " 2>/dev/null");
+  return rwtest::runProgram(
+      args, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null " + env,
+      gameBinary());
 }
 
 nlohmann::json imageStats(const fs::path& png, const std::string& region = "") {
   GameRun r =
       runGame("", "--image-stats " + png.string() + (region.empty() ? "" : " --region " + region));
   EXPECT_EQ(r.status, 0) << r.out;
-  return nlohmann::json::parse(r.out, nullptr, false);
+  return r.json.size() == 1 ? r.json[0] : nlohmann::json();
 }
 
 class DesktopRender : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(gameBinary())) GTEST_SKIP() << "no rotorwing binary beside the tests";
-    dir = fs::temp_directory_path() / ("rw_desktop_render_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  fs::path dir;
+  rwtest::TempDir dir{"desktop_render"};
 };
 
-// Mean colour of a region is within `tol` of an expected sRGB triple.
-void expectNear(const nlohmann::json& mean, int r, int g, int b, double tol) {
-  ASSERT_TRUE(mean.is_array());
-  EXPECT_NEAR(mean[0].get<double>(), r, tol);
-  EXPECT_NEAR(mean[1].get<double>(), g, tol);
-  EXPECT_NEAR(mean[2].get<double>(), b, tol);
+// A region's mean sRGB colour; not a number when the stats have none.
+rw::Vec3 colour(const nlohmann::json& mean) {
+  if (!mean.is_array()) return rw::Vec3(NAN);
+  return {mean[0].get<float>(), mean[1].get<float>(), mean[2].get<float>()};
 }
 
 // The showcase frame: a lit scene behind the HUD, on both shader dialects. The fire button's
@@ -81,7 +72,7 @@ TEST_F(DesktopRender, ShowcaseFrameHasSceneAndHudOnGlAndGles) {
 
     // The fire button's face, left of its icon.
     const nlohmann::json button = imageStats(shot, "1070 550 22 22");
-    expectNear(button["region_mean"], 0xe0, 0x48, 0x3e, 6);
+    rwtest::expectNear(colour(button["region_mean"]), rw::Vec3(0xe0, 0x48, 0x3e), 6);
     EXPECT_LT(button["region_stddev"][0].get<double>(), 4);
 
     // Sky between the score and the radar: blue over red.
@@ -109,7 +100,7 @@ TEST_F(DesktopRender, WindowSizeComesFromTheSettingsStore) {
   EXPECT_EQ(s["width"], 640);
   EXPECT_EQ(s["height"], 360);
   // The fire button at half the size, half the distance from the corner.
-  expectNear(s["region_mean"], 0xe0, 0x48, 0x3e, 8);
+  rwtest::expectNear(colour(s["region_mean"]), rw::Vec3(0xe0, 0x48, 0x3e), 8);
 }
 
 // Game code swaps the lake's material at run time (WaterSurface.setMaterial); the next frame

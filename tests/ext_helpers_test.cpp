@@ -6,17 +6,13 @@
 #include "engine/ext/NavAgent.h"
 #include "engine/ext/RadarMarker.h"
 #include "engine/math/MathUtil.h"
+#include "tests/near.h"
 
 namespace {
 
 using rw::Vec3;
+constexpr float kNear = 1e-3f;  // metres
 constexpr double kFrame = 1.0 / 60;
-
-void expectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
 
 void run(rw::World& w, double seconds) {
   for (int i = 0, n = static_cast<int>(seconds / kFrame + 0.5); i < n; ++i) w.frame(kFrame);
@@ -36,7 +32,7 @@ TEST(Radar, ShownEnabledMarkersAreListedWithWorldPositions) {
   auto list = rw::RadarMarker::visibleMarkers();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].marker, a);
-  expectNear(list[0].position, {100, 0, 5});
+  rwtest::expectNear(list[0].position, {100, 0, 5}, kNear);
   EXPECT_EQ(list[0].size, 15);
 
   a->hide();
@@ -67,18 +63,18 @@ TEST(NavAgent, DrivesStraightOnTheGroundPlaneAndStops) {
   agent->setDestination({0, 50, 10});  // height ignored
   EXPECT_FLOAT_EQ(agent->remainingDistance(), 10);
   run(w, 1);
-  expectNear(car->transform().position(), {0, 3, 5});
+  rwtest::expectNear(car->transform().position(), {0, 3, 5}, kNear);
   EXPECT_NEAR(agent->remainingDistance(), 5, 1e-3f);
-  expectNear(agent->velocity(), {0, 0, 5});
-  expectNear(car->transform().forward(), {0, 0, 1});
+  rwtest::expectNear(agent->velocity(), {0, 0, 5}, kNear);
+  rwtest::expectNear(car->transform().forward(), {0, 0, 1}, kNear);
 
   agent->isStopped = true;
   run(w, 1);
-  expectNear(car->transform().position(), {0, 3, 5});
+  rwtest::expectNear(car->transform().position(), {0, 3, 5}, kNear);
   agent->isStopped = false;
   w.time().setTimeScale(0);
   run(w, 1);
-  expectNear(car->transform().position(), {0, 3, 5});
+  rwtest::expectNear(car->transform().position(), {0, 3, 5}, kNear);
   w.time().setTimeScale(1);
   run(w, 2);
   EXPECT_EQ(car->transform().position(), (Vec3{0, 3, 10}));  // exactly there, no creeping
@@ -87,8 +83,8 @@ TEST(NavAgent, DrivesStraightOnTheGroundPlaneAndStops) {
   agent->stoppingDistance = 2;
   agent->setDestination({-20, 0, 10});
   run(w, 10);
-  expectNear(car->transform().position(), {-18, 3, 10});
-  expectNear(car->transform().forward(), {-1, 0, 0});
+  rwtest::expectNear(car->transform().position(), {-18, 3, 10}, kNear);
+  rwtest::expectNear(car->transform().forward(), {-1, 0, 0}, kNear);
   EXPECT_NEAR(agent->remainingDistance(), 2, 1e-3f);
 }
 
@@ -103,8 +99,8 @@ TEST(CameraRig, PlacesItselfThenFollowsWithDamping) {
   rig->offset = {0, 2, -10};
   w.frame(kFrame);
   // Behind along the heading only, looking at the target.
-  expectNear(cam->transform().position(), {-10, 12, 0});
-  expectNear(cam->transform().forward(), glm::normalize(Vec3(10, -2, 0)));
+  rwtest::expectNear(cam->transform().position(), {-10, 12, 0}, kNear);
+  rwtest::expectNear(cam->transform().forward(), glm::normalize(Vec3(10, -2, 0)), kNear);
 
   heli->transform().setPosition({100, 10, 0});
   w.frame(kFrame);
@@ -112,13 +108,13 @@ TEST(CameraRig, PlacesItselfThenFollowsWithDamping) {
   EXPECT_GT(x, -10);
   EXPECT_LT(x, 90);
   run(w, 3);
-  expectNear(cam->transform().position(), {90, 12, 0}, 0.01f);
+  rwtest::expectNear(cam->transform().position(), {90, 12, 0}, 0.01f);
 
   rig->positionDamping = 0;
   rig->offsetSpace = rw::RigOffsetSpace::World;
   heli->transform().setPosition({0, 0, 0});
   w.frame(kFrame);
-  expectNear(cam->transform().position(), {0, 2, -10});
+  rwtest::expectNear(cam->transform().position(), {0, 2, -10}, kNear);
 }
 
 TEST(Device, MemoryIsReadAndCanPlayASmallDevice) {

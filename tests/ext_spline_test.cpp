@@ -5,19 +5,16 @@
 #include "engine/core/World.h"
 #include "engine/ext/SplineFollower.h"
 #include "engine/math/MathUtil.h"
+#include "tests/near.h"
+#include "tests/process_state.h"
 
 namespace {
 
 using rw::Vec3;
+constexpr float kNear = 1e-3f;  // metres
 constexpr double kFrame = 1.0 / 60;
 
-void expectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
-
-class SplineTest : public ::testing::Test {
+class SplineTest : public rwtest::WorldTest {
  protected:
   rw::Object* makePath(const std::vector<Vec3>& points, bool smooth = true) {
     rw::Object* p = world.createObject("Path");
@@ -51,12 +48,12 @@ TEST_F(SplineTest, ReachesTheEndOnceAtConstantSpeed) {
   rw::SplineFollower* f = makeFollower(path, rw::PathLoop::None);
   run(1);
   EXPECT_TRUE(f->isPlaying());
-  expectNear(pos(f), {0, 0, 10});
+  rwtest::expectNear(pos(f), {0, 0, 10}, kNear);
   EXPECT_EQ(f->waypointIndex(), 1);
   EXPECT_NEAR(f->progress(), 0.5f, 1e-4f);
-  expectNear(f->transform().forward(), {0, 0, 1});
+  rwtest::expectNear(f->transform().forward(), {0, 0, 1}, kNear);
   run(1.5);
-  expectNear(pos(f), {0, 0, 20});
+  rwtest::expectNear(pos(f), {0, 0, 20}, kNear);
   EXPECT_TRUE(f->reachedEnd());
   EXPECT_FALSE(f->isPlaying());
   EXPECT_FLOAT_EQ(f->progress(), 1);
@@ -92,13 +89,13 @@ TEST_F(SplineTest, SmoothCurvePassesThroughEveryWaypoint) {
 TEST_F(SplineTest, PingPongReversesAndLoopGoesRound) {
   rw::SplineFollower* pp = makeFollower(makePath({{0, 0, 0}, {0, 0, 10}}), rw::PathLoop::PingPong);
   run(1.5);
-  expectNear(pos(pp), {0, 0, 5});
-  expectNear(pp->transform().forward(), {0, 0, -1});  // faces the way back
+  rwtest::expectNear(pos(pp), {0, 0, 5}, kNear);
+  rwtest::expectNear(pp->transform().forward(), {0, 0, -1}, kNear);  // faces the way back
   EXPECT_EQ(ends, 1);
   EXPECT_TRUE(pp->isPlaying());
   run(1);
-  expectNear(pos(pp), {0, 0, 5});
-  expectNear(pp->transform().forward(), {0, 0, 1});
+  rwtest::expectNear(pos(pp), {0, 0, 5}, kNear);
+  rwtest::expectNear(pp->transform().forward(), {0, 0, 1}, kNear);
   EXPECT_EQ(ends, 2);
   EXPECT_FALSE(pp->reachedEnd());
 
@@ -108,13 +105,13 @@ TEST_F(SplineTest, PingPongReversesAndLoopGoesRound) {
   rw::SplineFollower* loop = makeFollower(
       makePath({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}}, false), rw::PathLoop::Loop);
   run(2.5);
-  expectNear(pos(loop), {10, 0, 5});
+  rwtest::expectNear(pos(loop), {10, 0, 5}, kNear);
   EXPECT_NEAR(loop->pathLength(), 40, 1e-3f);
   run(1);
-  expectNear(pos(loop), {5, 0, 0});  // the closing side, back toward the start
+  rwtest::expectNear(pos(loop), {5, 0, 0}, kNear);  // the closing side, back toward the start
   run(0.5);
   EXPECT_EQ(ends, 1);
-  expectNear(pos(loop), {0, 0, 0});
+  rwtest::expectNear(pos(loop), {0, 0, 0}, kNear);
 }
 
 TEST_F(SplineTest, PauseStopAndTimeScaleHoldTheFollower) {
@@ -123,17 +120,17 @@ TEST_F(SplineTest, PauseStopAndTimeScaleHoldTheFollower) {
   f->pause();
   EXPECT_FALSE(f->isPlaying());
   run(1);
-  expectNear(pos(f), {0, 0, 10});
+  rwtest::expectNear(pos(f), {0, 0, 10}, kNear);
   f->resume();
   run(1);
-  expectNear(pos(f), {0, 0, 20});
+  rwtest::expectNear(pos(f), {0, 0, 20}, kNear);
   world.time().setTimeScale(0);
   run(1);
-  expectNear(pos(f), {0, 0, 20});
+  rwtest::expectNear(pos(f), {0, 0, 20}, kNear);
   world.time().setTimeScale(1);
   f->stop();
   run(1);
-  expectNear(pos(f), {0, 0, 20});
+  rwtest::expectNear(pos(f), {0, 0, 20}, kNear);
   EXPECT_FALSE(f->isPlaying());
   f->setEnabled(false);
   f->setEnabled(true);  // start on enable after a stop: a new run from the start
@@ -150,17 +147,17 @@ TEST_F(SplineTest, MoveToPathTravelsToTheStartAndSetPathRestarts) {
   f->moveToPath = true;
   f->setPath(path);  // a spawner hands it the route after the copy is made
   run(1);
-  expectNear(pos(f), {0, 0, 0});  // on its way to the start
+  rwtest::expectNear(pos(f), {0, 0, 0}, kNear);  // on its way to the start
   run(1);
-  expectNear(pos(f), {0, 0, 10});
+  rwtest::expectNear(pos(f), {0, 0, 10}, kNear);
   run(1);
-  expectNear(pos(f), {0, 0, 20});
+  rwtest::expectNear(pos(f), {0, 0, 20}, kNear);
   EXPECT_TRUE(f->reachedEnd());
 
   f->moveToPath = false;
   f->setPath(makePath({{50, 0, 0}, {50, 0, 100}}));
   run(1);
-  expectNear(pos(f), {50, 0, 10});
+  rwtest::expectNear(pos(f), {50, 0, 10}, kNear);
 
   rw::SplineFollower* lost = makeFollower(world.createObject("Empty"), rw::PathLoop::None);
   run(kFrame);  // warns: nothing to follow

@@ -11,35 +11,16 @@
 #include <limits>
 #include <string>
 
+#include "tests/near.h"
+
 namespace rw::math {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
 const Vec3 kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
 
-std::string str(const Vec3& v) {
-  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
-
-::testing::AssertionResult vecNear(const Vec3& a, const Vec3& b, float eps = 1e-5f) {
-  if (std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << str(a) << " != " << str(b);
-}
-
-bool finite(const Quat& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
-// Same rotation (q and -q alike): compares the images of the three axes.
-::testing::AssertionResult sameRotation(const Quat& a, const Quat& b, float eps = 1e-5f) {
-  if (!finite(a) || !finite(b)) return ::testing::AssertionFailure() << "non-finite quaternion";
-  for (const Vec3& axis : {kX, kY, kZ}) {
-    auto r = vecNear(a * axis, b * axis, eps);
-    if (!r) return r << " for axis " << str(axis);
-  }
-  return ::testing::AssertionSuccess();
-}
+using rwtest::str;
+constexpr float kNear = 1e-5f;
 
 bool isUnit(const Quat& q) { return std::fabs(glm::length(q) - 1.f) < 1e-5f; }
 
@@ -51,9 +32,9 @@ TEST(MathScalar, LerpsClampTheirFactor) {
   EXPECT_FLOAT_EQ(lerp(0.f, 10.f, -1.f), 0.f);
   EXPECT_FLOAT_EQ(lerpUnclamped(0.f, 10.f, 1.5f), 15.f);
   EXPECT_FLOAT_EQ(lerpUnclamped(0.f, 10.f, -0.5f), -5.f);
-  EXPECT_TRUE(vecNear(lerp(Vec3(0), Vec3(2, 4, -6), 0.5f), Vec3(1, 2, -3)));
-  EXPECT_TRUE(vecNear(lerp(Vec3(0), Vec3(2, 4, -6), 7.f), Vec3(2, 4, -6)));
-  EXPECT_TRUE(vecNear(lerp(Vec3(1), Vec3(2, 4, -6), -7.f), Vec3(1)));
+  EXPECT_TRUE(rwtest::isNear(lerp(Vec3(0), Vec3(2, 4, -6), 0.5f), Vec3(1, 2, -3), kNear));
+  EXPECT_TRUE(rwtest::isNear(lerp(Vec3(0), Vec3(2, 4, -6), 7.f), Vec3(2, 4, -6), kNear));
+  EXPECT_TRUE(rwtest::isNear(lerp(Vec3(1), Vec3(2, 4, -6), -7.f), Vec3(1), kNear));
 
   const Color black{0, 0, 0, 0}, white{1, 1, 1, 1};
   const Color half = lerp(black, white, 0.5f);
@@ -101,7 +82,7 @@ TEST(MathScalar, MoveTowardsStopsExactlyAtTarget) {
   EXPECT_EQ(moveTowards(9.5f, 10.f, 0.5f), 10.f);
   EXPECT_EQ(moveTowards(4.f, 10.f, -1.f), 4.f);  // never moves away
 
-  EXPECT_TRUE(vecNear(moveTowards(Vec3(0), Vec3(3, 4, 0), 1.f), Vec3(0.6f, 0.8f, 0)));
+  EXPECT_TRUE(rwtest::isNear(moveTowards(Vec3(0), Vec3(3, 4, 0), 1.f), Vec3(0.6f, 0.8f, 0), kNear));
   EXPECT_EQ(moveTowards(Vec3(0), Vec3(3, 4, 0), 5.f), Vec3(3, 4, 0));
   EXPECT_EQ(moveTowards(Vec3(0), Vec3(3, 4, 0), 50.f), Vec3(3, 4, 0));
   EXPECT_EQ(moveTowards(Vec3(1), Vec3(1), 0.f), Vec3(1));
@@ -111,19 +92,19 @@ TEST(MathScalar, MoveTowardsStopsExactlyAtTarget) {
 // ---- Vectors ----
 
 TEST(MathVector, LengthsAndProjections) {
-  EXPECT_TRUE(vecNear(clampLength(Vec3(3, 4, 0), 2.5f), Vec3(1.5f, 2, 0)));
+  EXPECT_TRUE(rwtest::isNear(clampLength(Vec3(3, 4, 0), 2.5f), Vec3(1.5f, 2, 0), kNear));
   EXPECT_EQ(clampLength(Vec3(3, 4, 0), 10.f), Vec3(3, 4, 0));
   EXPECT_EQ(clampLength(Vec3(3, 4, 0), 0.f), Vec3(0));
   EXPECT_EQ(clampLength(Vec3(0), 1.f), Vec3(0));
 
-  EXPECT_TRUE(vecNear(normalizeSafe(Vec3(0, 3, 4)), Vec3(0, 0.6f, 0.8f)));
+  EXPECT_TRUE(rwtest::isNear(normalizeSafe(Vec3(0, 3, 4)), Vec3(0, 0.6f, 0.8f), kNear));
   EXPECT_EQ(normalizeSafe(Vec3(0)), Vec3(0));
   EXPECT_EQ(normalizeSafe(Vec3(1e-7f, 0, 0)), Vec3(0));
 
   // Normals need not be unit.
-  EXPECT_TRUE(vecNear(project(Vec3(1, 2, 3), Vec3(0, 2, 0)), Vec3(0, 2, 0)));
-  EXPECT_TRUE(vecNear(project(Vec3(1, 1, 0), Vec3(3, 3, 3)), Vec3(2.f / 3)));
-  EXPECT_TRUE(vecNear(projectOnPlane(Vec3(1, 2, 3), Vec3(0, 2, 0)), Vec3(1, 0, 3)));
+  EXPECT_TRUE(rwtest::isNear(project(Vec3(1, 2, 3), Vec3(0, 2, 0)), Vec3(0, 2, 0), kNear));
+  EXPECT_TRUE(rwtest::isNear(project(Vec3(1, 1, 0), Vec3(3, 3, 3)), Vec3(2.f / 3), kNear));
+  EXPECT_TRUE(rwtest::isNear(projectOnPlane(Vec3(1, 2, 3), Vec3(0, 2, 0)), Vec3(1, 0, 3), kNear));
   EXPECT_EQ(project(Vec3(1, 2, 3), Vec3(0)), Vec3(0));
   EXPECT_EQ(projectOnPlane(Vec3(1, 2, 3), Vec3(0)), Vec3(1, 2, 3));
 }
@@ -147,13 +128,14 @@ TEST(MathVector, AngleBetweenDirections) {
 TEST(MathVector, RotateTowardsTurnsAndScales) {
   // 45 degrees of a 90 degree turn, length 1 -> 1.5.
   const float h = 1.5f * std::sqrt(0.5f);
-  EXPECT_TRUE(vecNear(rotateTowards(kZ, Vec3(2, 0, 0), kPi / 4, 0.5f), Vec3(h, 0, h)));
+  EXPECT_TRUE(
+      rwtest::isNear(rotateTowards(kZ, Vec3(2, 0, 0), kPi / 4, 0.5f), Vec3(h, 0, h), kNear));
   EXPECT_EQ(rotateTowards(kZ, Vec3(2, 0, 0), kPi, 10.f), Vec3(2, 0, 0));
-  EXPECT_TRUE(vecNear(rotateTowards(kZ, Vec3(2, 0, 0), 0.f, 0.f), kZ));
+  EXPECT_TRUE(rwtest::isNear(rotateTowards(kZ, Vec3(2, 0, 0), 0.f, 0.f), kZ, kNear));
   // Opposite: turns about +Y, the way fromToRotation does (Ry(90) * +Z = +X).
-  EXPECT_TRUE(vecNear(rotateTowards(kZ, -kZ, kPi / 2, 0.f), kX));
+  EXPECT_TRUE(rwtest::isNear(rotateTowards(kZ, -kZ, kPi / 2, 0.f), kX, kNear));
   // A zero vector has no direction and moves as a point.
-  EXPECT_TRUE(vecNear(rotateTowards(Vec3(0), Vec3(3, 0, 0), 0.1f, 1.f), kX));
+  EXPECT_TRUE(rwtest::isNear(rotateTowards(Vec3(0), Vec3(3, 0, 0), 0.1f, 1.f), kX, kNear));
 
   // Stepping never passes the target, in angle or length, and arrives exactly (this target's
   // direction times its length does not round back to it).
@@ -308,7 +290,8 @@ TEST(MathEuler, SingleAndCombinedAxes) {
   for (const Case& c : cases) {
     const Quat q = fromEuler(c.euler);
     EXPECT_TRUE(isUnit(q));
-    EXPECT_TRUE(vecNear(q * c.in, c.out)) << "euler " << str(c.euler) << " on " << str(c.in);
+    EXPECT_TRUE(rwtest::isNear(q * c.in, c.out, kNear))
+        << "euler " << str(c.euler) << " on " << str(c.in);
   }
 }
 
@@ -324,8 +307,9 @@ TEST(MathEuler, MatchesMatrixProductYXZ) {
   const glm::mat3 rz(Vec3(cz, sz, 0), Vec3(-sz, cz, 0), Vec3(0, 0, 1));
   const glm::mat3 m = ry * rx * rz;
   const Quat q = fromEuler(e);
-  for (const Vec3& axis : {kX, kY, kZ}) EXPECT_TRUE(vecNear(q * axis, m * axis));
-  EXPECT_TRUE(sameRotation(q, angleAxis(e.y, kY) * angleAxis(e.x, kX) * angleAxis(e.z, kZ)));
+  for (const Vec3& axis : {kX, kY, kZ}) EXPECT_TRUE(rwtest::isNear(q * axis, m * axis, kNear));
+  EXPECT_TRUE(
+      rwtest::isNear(q, angleAxis(e.y, kY) * angleAxis(e.x, kX) * angleAxis(e.z, kZ), kNear));
 }
 
 TEST(MathEuler, ToEulerRoundTrips) {
@@ -374,62 +358,63 @@ TEST(MathEuler, GimbalLockPutsTheTurnInYaw) {
       EXPECT_TRUE(std::isfinite(out[i]));
       EXPECT_NEAR(deltaAngle(out[i], c.expected[i]), 0.f, 1e-2f) << str(c.in) << " " << str(out);
     }
-    EXPECT_TRUE(sameRotation(fromEuler(out), q, 1e-4f));
+    EXPECT_TRUE(rwtest::isNear(fromEuler(out), q, 1e-4f));
   }
 }
 
 // ---- Rotations ----
 
 TEST(MathRotation, AngleAxisAndLocalAxes) {
-  EXPECT_TRUE(vecNear(angleAxis(90, Vec3(0, 2, 0)) * kZ, kX));
-  EXPECT_TRUE(vecNear(angleAxis(-90, kX) * kZ, kY));
-  EXPECT_TRUE(sameRotation(angleAxis(45, Vec3(0)), kIdentity));
+  EXPECT_TRUE(rwtest::isNear(angleAxis(90, Vec3(0, 2, 0)) * kZ, kX, kNear));
+  EXPECT_TRUE(rwtest::isNear(angleAxis(-90, kX) * kZ, kY, kNear));
+  EXPECT_TRUE(rwtest::isNear(angleAxis(45, Vec3(0)), kIdentity, kNear));
   EXPECT_TRUE(isUnit(angleAxis(45, Vec3(0))));
 
   const Quat yaw = fromEuler({0, 90, 0});
-  EXPECT_TRUE(vecNear(forward(yaw), kX));
-  EXPECT_TRUE(vecNear(right(yaw), -kZ));
-  EXPECT_TRUE(vecNear(up(yaw), kY));
+  EXPECT_TRUE(rwtest::isNear(forward(yaw), kX, kNear));
+  EXPECT_TRUE(rwtest::isNear(right(yaw), -kZ, kNear));
+  EXPECT_TRUE(rwtest::isNear(up(yaw), kY, kNear));
   const Quat roll = fromEuler({0, 0, 90});
-  EXPECT_TRUE(vecNear(right(roll), kY));
-  EXPECT_TRUE(vecNear(up(roll), -kX));
-  EXPECT_TRUE(vecNear(forward(roll), kZ));
+  EXPECT_TRUE(rwtest::isNear(right(roll), kY, kNear));
+  EXPECT_TRUE(rwtest::isNear(up(roll), -kX, kNear));
+  EXPECT_TRUE(rwtest::isNear(forward(roll), kZ, kNear));
 }
 
 TEST(MathRotation, LookRotation) {
   const float r = std::sqrt(0.5f);
-  EXPECT_TRUE(sameRotation(lookRotation(kZ), kIdentity));
-  EXPECT_TRUE(sameRotation(lookRotation(Vec3(0, 0, 5)), kIdentity));
-  EXPECT_TRUE(sameRotation(lookRotation(kX), fromEuler({0, 90, 0})));
-  EXPECT_TRUE(sameRotation(lookRotation(-kZ), fromEuler({0, 180, 0})));
-  EXPECT_TRUE(sameRotation(lookRotation(Vec3(0, -1, 1)), fromEuler({45, 0, 0})));  // down 45
+  EXPECT_TRUE(rwtest::isNear(lookRotation(kZ), kIdentity, kNear));
+  EXPECT_TRUE(rwtest::isNear(lookRotation(Vec3(0, 0, 5)), kIdentity, kNear));
+  EXPECT_TRUE(rwtest::isNear(lookRotation(kX), fromEuler({0, 90, 0}), kNear));
+  EXPECT_TRUE(rwtest::isNear(lookRotation(-kZ), fromEuler({0, 180, 0}), kNear));
+  EXPECT_TRUE(
+      rwtest::isNear(lookRotation(Vec3(0, -1, 1)), fromEuler({45, 0, 0}), kNear));  // down 45
   // Up is only a hint: it is squared against forward.
-  EXPECT_TRUE(sameRotation(lookRotation(kZ, Vec3(0, 1, 1)), kIdentity));
+  EXPECT_TRUE(rwtest::isNear(lookRotation(kZ, Vec3(0, 1, 1)), kIdentity, kNear));
   // Up leaning right at 45 degrees: Rz(-45) * +Y = (r, r, 0).
   const Quat rolled = lookRotation(kZ, Vec3(1, 1, 0));
-  EXPECT_TRUE(vecNear(up(rolled), Vec3(r, r, 0)));
-  EXPECT_TRUE(sameRotation(rolled, fromEuler({0, 0, -45})));
+  EXPECT_TRUE(rwtest::isNear(up(rolled), Vec3(r, r, 0), kNear));
+  EXPECT_TRUE(rwtest::isNear(rolled, fromEuler({0, 0, -45}), kNear));
   // A general case keeps forward exact and up perpendicular, on up's side.
   const Vec3 f = glm::normalize(Vec3(1, 2, 3));
   const Quat g = lookRotation(Vec3(1, 2, 3), Vec3(0, 1, 0));
-  EXPECT_TRUE(vecNear(forward(g), f));
+  EXPECT_TRUE(rwtest::isNear(forward(g), f, kNear));
   EXPECT_NEAR(glm::dot(up(g), f), 0.f, 1e-5f);
   EXPECT_GT(up(g).y, 0.f);
   EXPECT_NEAR(right(g).y, 0.f, 1e-5f);  // no roll against world up
 }
 
 TEST(MathRotation, LookRotationDegenerateInput) {
-  EXPECT_TRUE(sameRotation(lookRotation(Vec3(0)), kIdentity));
-  EXPECT_TRUE(sameRotation(lookRotation(Vec3(0), Vec3(0)), kIdentity));
+  EXPECT_TRUE(rwtest::isNear(lookRotation(Vec3(0)), kIdentity, kNear));
+  EXPECT_TRUE(rwtest::isNear(lookRotation(Vec3(0), Vec3(0)), kIdentity, kNear));
   // Forward parallel to up: pitch straight up/down from level, Rx(-90) * +Y = -Z.
   const Quat skyward = lookRotation(kY);
-  EXPECT_TRUE(vecNear(forward(skyward), kY));
-  EXPECT_TRUE(vecNear(up(skyward), -kZ));
+  EXPECT_TRUE(rwtest::isNear(forward(skyward), kY, kNear));
+  EXPECT_TRUE(rwtest::isNear(up(skyward), -kZ, kNear));
   const Quat ground = lookRotation(Vec3(0, -3, 0), kY);
-  EXPECT_TRUE(vecNear(forward(ground), -kY));
-  EXPECT_TRUE(vecNear(up(ground), kZ));
+  EXPECT_TRUE(rwtest::isNear(forward(ground), -kY, kNear));
+  EXPECT_TRUE(rwtest::isNear(up(ground), kZ, kNear));
   // Zero up: any sane answer that looks along forward.
-  EXPECT_TRUE(vecNear(forward(lookRotation(kX, Vec3(0))), kX));
+  EXPECT_TRUE(rwtest::isNear(forward(lookRotation(kX, Vec3(0))), kX, kNear));
 }
 
 TEST(MathRotation, FromToRotation) {
@@ -448,7 +433,7 @@ TEST(MathRotation, FromToRotation) {
   for (const Case& c : cases) {
     const Quat q = fromToRotation(c.from, c.to);
     EXPECT_TRUE(isUnit(q));
-    EXPECT_TRUE(vecNear(q * glm::normalize(c.from), glm::normalize(c.to), 2e-5f))
+    EXPECT_TRUE(rwtest::isNear(q * glm::normalize(c.from), glm::normalize(c.to), 2e-5f))
         << str(c.from) << " -> " << str(c.to);
     // The smallest such rotation turns by exactly the angle between them.
     EXPECT_NEAR(angle(kIdentity, q), angle(c.from, c.to), 1e-2f);
@@ -458,35 +443,35 @@ TEST(MathRotation, FromToRotation) {
 TEST(MathRotation, FromToOppositeTurnsAboutUp) {
   // +Z to -Z is an about-face: 180 about +Y, so +X goes to -X and up stays up.
   const Quat about = fromToRotation(kZ, -kZ);
-  EXPECT_TRUE(vecNear(about * kX, -kX));
-  EXPECT_TRUE(vecNear(about * kY, kY));
+  EXPECT_TRUE(rwtest::isNear(about * kX, -kX, kNear));
+  EXPECT_TRUE(rwtest::isNear(about * kY, kY, kNear));
   // Vertical vectors turn about +X instead.
   const Quat flip = fromToRotation(kY, -kY);
-  EXPECT_TRUE(vecNear(flip * kY, -kY));
-  EXPECT_TRUE(vecNear(flip * kX, kX));
-  EXPECT_TRUE(sameRotation(fromToRotation(Vec3(0), kX), kIdentity));
+  EXPECT_TRUE(rwtest::isNear(flip * kY, -kY, kNear));
+  EXPECT_TRUE(rwtest::isNear(flip * kX, kX, kNear));
+  EXPECT_TRUE(rwtest::isNear(fromToRotation(Vec3(0), kX), kIdentity, kNear));
 }
 
 TEST(MathRotation, InterpolationsClampAndTakeTheShortArc) {
   using Interp = Quat (*)(const Quat&, const Quat&, float);
   const Quat a = kIdentity, b = angleAxis(90, kY);
   for (Interp f : {Interp(&slerp), Interp(&nlerp)}) {
-    EXPECT_TRUE(sameRotation(f(a, b, 0.5f), angleAxis(45, kY)));
-    EXPECT_TRUE(sameRotation(f(a, b, -1.f), a));
-    EXPECT_TRUE(sameRotation(f(a, b, 2.f), b));
-    EXPECT_TRUE(sameRotation(f(a, b, 1.f), b));
+    EXPECT_TRUE(rwtest::isNear(f(a, b, 0.5f), angleAxis(45, kY), kNear));
+    EXPECT_TRUE(rwtest::isNear(f(a, b, -1.f), a, kNear));
+    EXPECT_TRUE(rwtest::isNear(f(a, b, 2.f), b, kNear));
+    EXPECT_TRUE(rwtest::isNear(f(a, b, 1.f), b, kNear));
     // -b is the same rotation from the other hemisphere; still the 45 degree midpoint.
-    EXPECT_TRUE(sameRotation(f(a, -b, 0.5f), angleAxis(45, kY)));
+    EXPECT_TRUE(rwtest::isNear(f(a, -b, 0.5f), angleAxis(45, kY), kNear));
     // 270 about +Y is -90: the short way is the other side.
-    EXPECT_TRUE(sameRotation(f(a, angleAxis(270, kY), 0.5f), angleAxis(-45, kY)));
-    EXPECT_TRUE(sameRotation(f(b, b, 0.3f), b));
+    EXPECT_TRUE(rwtest::isNear(f(a, angleAxis(270, kY), 0.5f), angleAxis(-45, kY), kNear));
+    EXPECT_TRUE(rwtest::isNear(f(b, b, 0.3f), b, kNear));
     EXPECT_TRUE(isUnit(f(a, b, 0.37f)));
   }
   // Slerp turns at constant speed; nlerp does not (about 27.8 of 120 degrees at t = 0.25).
   const Quat wide = angleAxis(120, kX);
-  EXPECT_TRUE(sameRotation(slerp(a, wide, 0.25f), angleAxis(30, kX)));
+  EXPECT_TRUE(rwtest::isNear(slerp(a, wide, 0.25f), angleAxis(30, kX), kNear));
   EXPECT_GT(std::fabs(angle(nlerp(a, wide, 0.25f), angleAxis(30, kX))), 1.f);
-  EXPECT_TRUE(sameRotation(lerp(a, wide, 0.25f), nlerp(a, wide, 0.25f)));
+  EXPECT_TRUE(rwtest::isNear(lerp(a, wide, 0.25f), nlerp(a, wide, 0.25f), kNear));
 }
 
 TEST(MathRotation, AngleBetweenRotations) {
@@ -501,10 +486,10 @@ TEST(MathRotation, AngleBetweenRotations) {
 
 TEST(MathRotation, RotateTowardsNeverOvershoots) {
   const Quat to = angleAxis(90, kY);
-  EXPECT_TRUE(sameRotation(rotateTowards(kIdentity, to, 30), angleAxis(30, kY)));
+  EXPECT_TRUE(rwtest::isNear(rotateTowards(kIdentity, to, 30), angleAxis(30, kY), kNear));
   EXPECT_EQ(rotateTowards(kIdentity, to, 100), to);
-  EXPECT_TRUE(sameRotation(rotateTowards(kIdentity, to, -10), kIdentity));
-  EXPECT_TRUE(sameRotation(rotateTowards(kIdentity, to, 0), kIdentity));
+  EXPECT_TRUE(rwtest::isNear(rotateTowards(kIdentity, to, -10), kIdentity, kNear));
+  EXPECT_TRUE(rwtest::isNear(rotateTowards(kIdentity, to, 0), kIdentity, kNear));
 
   Quat q = fromEuler({10, 20, 30});
   const Quat target = fromEuler({-40, 200, 5});

@@ -2,9 +2,7 @@
 // profile (which opens with the flight school, skipped) to the end of the level; and it presses
 // only the HUD buttons a player could press.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,11 +11,9 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/bot/Autopilot.h"
-#include "game/frontend/Handoff.h"
 #include "game/mission/GameManager.h"
-#include "tests/sim_process.h"
-
-namespace fs = std::filesystem;
+#include "tests/process_state.h"
+#include "tests/sim_run.h"
 
 namespace {
 
@@ -26,19 +22,15 @@ TEST(Autopilot, FinishesTheFirstLevelsFromANewProfile) {
     int level, seed;
   };
   for (const Case c : {Case{1, 1}, Case{2, 3}, Case{4, 5}}) {
-    const fs::path profile = fs::temp_directory_path() / ("rw_bot_" + std::to_string(::getpid()) +
-                                                          "_" + std::to_string(c.level));
-    fs::remove_all(profile);
-    const rwtest::ProcessRun r = rwtest::runSim(
-        "--profile " + profile.string() + " --level " + std::to_string(c.level) +
-        " --heli 0 --seed " + std::to_string(c.seed) + " --bot --until end --seconds 600 --json");
-    fs::remove_all(profile);
+    const rwtest::SimResult r =
+        rwtest::runSimulator("--level " + std::to_string(c.level) + " --heli 0 --seed " +
+                             std::to_string(c.seed) + " --bot --until end --seconds 600 --json");
     ASSERT_EQ(r.status, 0) << "level " << c.level;
-    const auto lines = rwtest::splitLines(r.out);
-    ASSERT_FALSE(lines.empty());
-    const nlohmann::json summary = nlohmann::json::parse(lines.back(), nullptr, false);
+    ASSERT_FALSE(r.lines.empty());
+    const nlohmann::json& summary = r.summary;
+    ASSERT_TRUE(summary.is_object()) << r.lines.back();
     EXPECT_EQ(summary.value("result", ""), "complete")
-        << "level " << c.level << ": " << lines.back();
+        << "level " << c.level << ": " << r.lines.back();
     EXPECT_EQ(summary.value("level", 0), c.level);
     EXPECT_LT(summary.value("game_seconds", 1e9), 600);
   }
@@ -46,7 +38,9 @@ TEST(Autopilot, FinishesTheFirstLevelsFromANewProfile) {
 
 // The briefing's start button and the pause panel's resume button, each a HUD button whose click
 // sends its number to the controller, shown, hidden, disabled or not interactable.
-TEST(Autopilot, PressesOnlyButtonsAPlayerCouldPress) {
+class AutopilotTaps : public rwtest::WorldTest {};
+
+TEST_F(AutopilotTaps, PressesOnlyButtonsAPlayerCouldPress) {
   enum class Block { None, Hidden, NotInteractable, Disabled };
   struct Case {
     MissionButton button;
@@ -65,9 +59,8 @@ TEST(Autopilot, PressesOnlyButtonsAPlayerCouldPress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "button " << static_cast<int>(c.button) << ", block "
                                     << static_cast<int>(c.block));
-    rw::prefs().deleteAll();
+    rwtest::resetProcessState();
     rw::prefs().setInt("IsTutorial", 1);
-    Handoff::SelectedLevel = 0;
     rw::World w;
     w.beginBuild();
     rw::Object* manager = w.createObject("GameManager");
@@ -101,7 +94,6 @@ TEST(Autopilot, PressesOnlyButtonsAPlayerCouldPress) {
     Autopilot::enabled = false;
     EXPECT_EQ(gm->CurrentGameState, c.expected);
   }
-  rw::prefs().deleteAll();
 }
 
 }  // namespace

@@ -12,20 +12,12 @@
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/HeliWeapons.h"
+#include "tests/process_state.h"
 
 namespace {
 
-class MissionController : public ::testing::Test {
+class MissionController : public rwtest::WorldTest {
  protected:
-  void SetUp() override {
-    rw::prefs().deleteAll();
-    Handoff::SelectedLevel = 0;
-    Handoff::currentSelectedheli = 0;
-    Handoff::LegacySelectedLevel = 0;
-    Handoff::ControlIndex = 0;
-  }
-  void TearDown() override { rw::prefs().deleteAll(); }
-
   rw::Object* panel(const char* name, rw::Object* parent = nullptr) {
     return w.createObject(name, parent);
   }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -18,9 +17,9 @@
 #include "game/frontend/Handoff.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
-#include "tests/sim_process.h"
-
-namespace fs = std::filesystem;
+#include "tests/paths.h"
+#include "tests/process_state.h"
+#include "tests/sim_run.h"
 
 namespace {
 
@@ -30,32 +29,20 @@ using State = GameManager::GameState;
 
 class MissionEndSim : public ::testing::Test {
  protected:
-  void SetUp() override {
-    profile =
-        fs::temp_directory_path() /
-        ("rw_end_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  }
-  void TearDown() override { fs::remove_all(profile); }
-
   // Dump lines and the end-of-mission service calls (adverts shown, analytics, store page,
   // toasts), in order, on a fresh profile.
-  std::vector<std::string> run(const std::string& args, const char* script) {
-    fs::remove_all(profile);
-    const rwtest::ProcessRun r =
-        rwtest::runSim("--profile " + profile.string() + " --watch services " + args +
-                       " --script " RW_SOURCE_DIR "/tests/fixtures/" + script);
+  static std::vector<std::string> run(const std::string& args, const char* script) {
+    const rwtest::SimResult r = rwtest::runSimulator("--watch services " + args + " --script " +
+                                                     rwtest::fixturePath(script));
     EXPECT_EQ(r.status, 0) << args;
-    std::vector<std::string> kept;
-    for (const std::string& l : rwtest::splitLines(r.out)) {
+    return r.linesWhere([](const std::string& l) {
       const bool service = l.find("\"service\"") != std::string::npos;
       const bool startUp = l.find("Initialize") != std::string::npos ||
                            l.find("VersionEvent") != std::string::npos ||
                            l.find("HideLargeZorpaBanner") != std::string::npos;
-      if (l.find("\"expr\"") != std::string::npos || (service && !startUp)) kept.push_back(l);
-    }
-    return kept;
+      return l.find("\"expr\"") != std::string::npos || (service && !startUp);
+    });
   }
-  fs::path profile;
 };
 
 TEST_F(MissionEndSim, FailSettlesAtOnceAndShowsThePanelTwoSecondsLater) {
@@ -236,18 +223,14 @@ class MissionScenes : public rw::SceneSource {
   GameManager* gm = nullptr;
 };
 
-class MissionEnd : public ::testing::Test {
+class MissionEnd : public rwtest::WorldTest {
  protected:
   void SetUp() override {
-    rw::prefs().deleteAll();
     rw::prefs().setInt("IsTutorial", 1);
     rw::prefs().setInt("dollor", 100);
     rw::prefs().setInt("unlockLevels", 3);
-    Handoff::LegacySelectedLevel = 0;
-    Handoff::LevelReward = 600;
     w.setSceneSource(&scenes);
   }
-  void TearDown() override { rw::prefs().deleteAll(); }
 
   GameManager* open(int level, int buildIndex = 2) {
     Handoff::SelectedLevel = level;

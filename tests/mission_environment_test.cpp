@@ -14,20 +14,12 @@
 #include "engine/store/Prefs.h"
 #include "game/frontend/Handoff.h"
 #include "game/mission/GeneraliseMaterials.h"
+#include "tests/paths.h"
+#include "tests/process_state.h"
 
 namespace {
 
-class Environment : public ::testing::Test {
- protected:
-  void SetUp() override {
-    rw::prefs().deleteAll();
-    Handoff::SelectedLevel = 0;
-  }
-  void TearDown() override {
-    rw::prefs().deleteAll();
-    Handoff::SelectedLevel = 0;
-  }
-};
+class Environment : public rwtest::WorldTest {};
 
 // Preset i has a fog colour of i / 10 in red, so the fog tells which preset was applied.
 SkyboxesAndValues preset(int i) {
@@ -124,7 +116,7 @@ TEST_F(Environment, ShippedMissionSceneGivesEveryLevelALook) {
     Handoff::SelectedLevel = level;
     rw::World w;
     auto& content = w.system<rw::Content>();
-    content.open(rw::Content::defaultRoot());
+    content.open(rwtest::contentPath());
     w.setSceneSource(&content);
     w.loadSceneNow(content.sceneIndex("03Mission"));
     w.frame(1.0 / 60);

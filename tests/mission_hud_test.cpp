@@ -2,15 +2,13 @@
 // autopilot drive it: states, panels, adverts, the shop, repair, flares and control schemes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "tests/sim_process.h"
-
-namespace fs = std::filesystem;
+#include "tests/paths.h"
+#include "tests/sim_run.h"
 
 namespace {
 
@@ -22,40 +20,20 @@ struct SimResult {
 
 class MissionSim : public ::testing::Test {
  protected:
-  void SetUp() override {
-    profile = fs::temp_directory_path() /
-              ("rw_mission_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(profile);
-  }
-  void TearDown() override { fs::remove_all(profile); }
-
   // Runs the simulator on a fresh profile that has done the tutorial. Keeps the dump lines and
   // the ads service calls; other services (analytics) are another suite's business.
-  SimResult run(const std::string& args) {
+  static SimResult run(const std::string& args) {
+    const rwtest::SimResult run = rwtest::runSimulator("--pref IsTutorial=1 " + args);
     SimResult r;
-    const rwtest::ProcessRun run =
-        rwtest::runSim("--profile " + profile.string() + " --pref IsTutorial=1 " + args);
     r.status = run.status;
-    const std::string& out = run.out;
-    size_t a = 0;
-    while (a < out.size()) {
-      size_t b = out.find('\n', a);
-      if (b == std::string::npos) b = out.size();
-      std::string line = out.substr(a, b - a);
-      if (line.rfind(R"({"result": )", 0) == 0)
-        r.result = nlohmann::json::parse(line)["result"];
-      else if (line.find("\"expr\"") != std::string::npos ||
-               line.find(R"("service": "ads")") != std::string::npos)
-        r.lines.push_back(line);
-      a = b + 1;
-    }
+    if (run.summary.is_object()) r.result = run.summary["result"];
+    r.lines = run.linesWhere([](const std::string& line) {
+      return line.find("\"expr\"") != std::string::npos ||
+             line.find(R"("service": "ads")") != std::string::npos;
+    });
     return r;
   }
-  static std::string fixture(const char* name) {
-    return std::string(" --script " RW_SOURCE_DIR "/tests/fixtures/") + name;
-  }
-  fs::path profile;
+  static std::string fixture(const char* name) { return " --script " + rwtest::fixturePath(name); }
 };
 
 TEST_F(MissionSim, BriefingPlayPauseResumeAndAdvertAlternation) {

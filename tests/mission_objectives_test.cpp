@@ -3,7 +3,6 @@
 // zone and the checkpoint chain with its arrow; the message cycle also through the simulator.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +21,9 @@
 #include "game/mission/NextWaveForLevel.h"
 #include "game/mission/TargetCountScript.h"
 #include "game/mission/ValuesSettingScript.h"
-#include "tests/sim_process.h"
+#include "tests/paths.h"
+#include "tests/process_state.h"
+#include "tests/sim_run.h"
 
 namespace {
 
@@ -30,19 +31,9 @@ using State = GameManager::GameState;
 
 // A mission controller with the HUD pieces the objectives touch: ten target lines (each a line
 // object with its text as child 0), the end-message panel and the checkpoint timer bar.
-class Objectives : public ::testing::Test {
+class Objectives : public rwtest::WorldTest {
  protected:
-  void SetUp() override {
-    rw::prefs().deleteAll();
-    rw::prefs().setInt("IsTutorial", 1);
-    Handoff::SelectedLevel = 0;
-    Handoff::currentSelectedheli = 0;
-    Handoff::LegacySelectedLevel = 0;
-  }
-  void TearDown() override {
-    w.reset();
-    rw::prefs().deleteAll();
-  }
+  void SetUp() override { rw::prefs().setInt("IsTutorial", 1); }
 
   // `scene` adds objects before the creation steps run (zones are counted at creation).
   void build(int level, const std::function<void(rw::World&)>& scene = {}) {
@@ -409,14 +400,9 @@ TEST_F(Objectives, ArrowTurnsSmoothlyOrAtOnce) {
 
 // The message cycle on the real mission scene, across a restart.
 TEST(ObjectivesSim, EndMessageCyclesAcrossARestart) {
-  const std::filesystem::path profile =
-      std::filesystem::temp_directory_path() / "rw_objectives_message";
-  std::filesystem::remove_all(profile);
-  const rwtest::ProcessRun r =
-      rwtest::runSim("--profile " + profile.string() +
-                     " --pref IsTutorial=1 --pref GameOverMsg=3 --level 9 --script " RW_SOURCE_DIR
-                     "/tests/fixtures/objectives_message.script");
-  std::filesystem::remove_all(profile);
+  const rwtest::SimResult r =
+      rwtest::runSimulator("--pref IsTutorial=1 --pref GameOverMsg=3 --level 9 --script " +
+                           rwtest::fixturePath("objectives_message.script"));
   ASSERT_EQ(r.status, 0);
   const std::vector<std::string> expected = {
       R"({"t": 1.6, "expr": "GameManager.GameoverMsgPanel.active", "value": true})",
@@ -429,7 +415,7 @@ TEST(ObjectivesSim, EndMessageCyclesAcrossARestart) {
       R"({"t": 7.6, "expr": "state", "value": 2})",
       R"({"t": 7.6, "expr": "pref:GameOverMsg", "value": 1})",
   };
-  EXPECT_EQ(rwtest::splitLines(r.out), expected);
+  EXPECT_EQ(r.lines, expected);
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 // order, the panels and buttons of the course, and the instruction cards that hold the mission
 // until a tap. The whole course in the mission scene is flown through the simulator at the end.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,24 +18,19 @@
 #include "game/mission/tutorial/CheckPointController.h"
 #include "game/mission/tutorial/GamePlayTutorial.h"
 #include "game/player/HelicopterController.h"
-#include "tests/sim_process.h"
-
-#include <map>
-#include <utility>
+#include "tests/paths.h"
+#include "tests/process_state.h"
+#include "tests/sim_run.h"
 
 #include <nlohmann/json.hpp>
 
-namespace fs = std::filesystem;
 using GameState = GameManager::GameState;
 using nlohmann::json;
 
 namespace {
 
-class TutorialCourse : public ::testing::Test {
+class TutorialCourse : public rwtest::WorldTest {
  protected:
-  void SetUp() override { rw::prefs().deleteAll(); }
-  void TearDown() override { rw::prefs().deleteAll(); }
-
   rw::Object* hidden(const char* name) {
     rw::Object* o = w.createObject(name);
     o->setActive(false);
@@ -164,7 +157,10 @@ TEST_P(StartLine, ShowsTheCourseOnlyWhileTheTutorialRuns) {
   EXPECT_EQ(backdrop->enabled(), !running);
 }
 
-INSTANTIATE_TEST_SUITE_P(IsTutorial, StartLine, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(IsTutorial, StartLine, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0 ? "Running" : "Done");
+                         });
 
 TEST_F(TutorialCourse, GatesWorkWithoutTheCourseOrTheFlightModel) {
   // A gate in a scene with no course controller and no primary flight controller: the gate still
@@ -205,11 +201,8 @@ TEST(TutorialCounter, EnemyDamageReachesItByName) {
 
 // [SECTION] Instruction cards
 
-class InstructionCards : public ::testing::Test {
+class InstructionCards : public rwtest::WorldTest {
  protected:
-  void SetUp() override { rw::prefs().deleteAll(); }
-  void TearDown() override { rw::prefs().deleteAll(); }
-
   void build(int cards, int lastLevel = 1) {
     rw::prefs().setInt("lastlevelplayed", lastLevel);
     w.beginBuild();
@@ -320,11 +313,9 @@ using rwtest::Dumps;
 
 // One simulator run on a fresh profile.
 Dumps simulate(const std::string& args, const char* script) {
-  int status = -1;
-  Dumps d = rwtest::simDumps("tut", args + " --script " RW_SOURCE_DIR "/tests/fixtures/" + script,
-                             &status);
-  EXPECT_EQ(status, 0) << args;
-  return d;
+  rwtest::SimResult r = rwtest::runSimulator(args + " --script " + rwtest::fixturePath(script));
+  EXPECT_EQ(r.status, 0) << args;
+  return std::move(r.dumps);
 }
 
 struct Expect {

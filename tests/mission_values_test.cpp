@@ -10,23 +10,14 @@
 #include "game/frontend/Handoff.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
+#include "tests/process_state.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class LevelValues : public ::testing::Test {
+class LevelValues : public rwtest::WorldTest {
  protected:
-  void SetUp() override {
-    rw::prefs().deleteAll();
-    Handoff::SelectedLevel = 0;
-    Handoff::currentSelectedheli = 0;
-    Handoff::LevelDifficulty = 1;
-    Handoff::LegacySelectedLevel = 0;
-    Handoff::ControlIndex = 0;
-  }
-  void TearDown() override { rw::prefs().deleteAll(); }
-
   // A mission object with the controller first, then the level values with `levels` enemy rows
   // (row i has tank health 1000 + i) and `helis` player rows (row i has health 100 * (i + 1)).
   ValuesSettingScript* build(int levels = 20, int helis = 8) {
@@ -146,7 +137,7 @@ TEST_F(LevelValues, HelicopterAndHeightRowsUseTheNearestRow) {
 
 // [SECTION] The table file
 
-class LevelTableFile : public ::testing::Test {
+class LevelTableFile : public rwtest::WorldTest {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /

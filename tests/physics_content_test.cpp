@@ -11,13 +11,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/HeightField.h"
+#include "tests/process_state.h"
 
 namespace {
 
 using namespace rw;
 namespace fs = std::filesystem;
 
-class PhysicsContent : public ::testing::Test {
+class PhysicsContent : public rwtest::WorldTest {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/HeightField.h"
+#include "tests/process_state.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using namespace rw;
 
 // Along +Z from the origin: a trigger at z=5, a box (layer 1) at z=10, a sphere (layer 2) at
 // z=20, a two-part body (layer 3) at z=30; flat terrain below at y=-5.
-class PhysicsQueries : public ::testing::Test {
+class PhysicsQueries : public rwtest::WorldTest {
  protected:
   void SetUp() override {
     pw = &w.system<PhysicsWorld>();

@@ -24,6 +24,7 @@
 #include "game/player/HeliRotorController.h"
 #include "game/player/HelicopterController.h"
 #include "game/player/SimpleSwipe.h"
+#include "tests/process_state.h"
 
 namespace {
 
@@ -33,15 +34,8 @@ constexpr double kFrame = 1.0 / 60;
 constexpr double kStep = 0.02;  // one frame of exactly one physics step
 constexpr float kH = 0.02f;
 
-class FlightModel : public ::testing::Test {
+class FlightModel : public rwtest::WorldTest {
  protected:
-  void SetUp() override {
-    rw::prefs().deleteAll();
-    Handoff::currentSelectedheli = 0;
-    ControllerHandler::controllerType = 0;
-  }
-  void TearDown() override { rw::prefs().deleteAll(); }
-
   rw::World& w() { return *world_; }
   // A new, empty world for the next case of a table (one world at a time).
   void fresh() {

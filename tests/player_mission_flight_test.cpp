@@ -1,7 +1,6 @@
 // The mission helicopter flown through the simulator with the player's own inputs, in both
 // control schemes and at 60 and 30 frames a second, plus the camera it steers by.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +20,8 @@
 #include "game/camera/CameraSmoothFollow.h"
 #include "game/mission/GameManager.h"
 #include "game/player/HeliController.h"
-#include "tests/sim_process.h"
+#include "tests/paths.h"
+#include "tests/sim_run.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -32,16 +32,12 @@ using rwtest::centis;
 using rwtest::Dumps;
 
 Dumps fly(const std::string& args, const std::string& script) {
-  int status = -1;
-  Dumps d =
-      rwtest::simDumps("flight", "--pref IsTutorial=1 " + args + " --script " + script, &status);
-  EXPECT_EQ(status, 0) << args;
-  return d;
+  rwtest::SimResult r = rwtest::runSimulator("--pref IsTutorial=1 " + args + " --script " + script);
+  EXPECT_EQ(r.status, 0) << args;
+  return std::move(r.dumps);
 }
 
-std::string fixture(const char* name) {
-  return std::string(RW_SOURCE_DIR "/tests/fixtures/") + name;
-}
+std::string fixture(const char* name) { return rwtest::fixturePath(name); }
 
 const json& at(const Dumps& d, double t, const std::string& expr) {
   static const json none;
@@ -175,7 +171,8 @@ TEST(MissionFlight, RollsNeedAFreeSwipeAndNeverRestartMidRoll) {
 TEST(MissionFlight, StartUsesTheFlownHelicopterAndTheLevelsCeiling) {
   // The scene's default helicopter is 0; the hand-off decides. Level 5's ceiling is 50 while
   // the helicopter number (7) would read level 8's row (60).
-  const fs::path script = fs::temp_directory_path() / "rw_flight_start.script";
+  const rwtest::TempDir dir("flight");
+  const fs::path script = dir / "start.script";
   {
     std::FILE* f = std::fopen(script.c_str(), "w");
     std::fputs(
@@ -191,7 +188,6 @@ TEST(MissionFlight, StartUsesTheFlownHelicopterAndTheLevelsCeiling) {
   EXPECT_EQ(at(d7, 0.5, "Player/NewHeliChild/Heli7:ModelRenderer.enabled"), true);
   const Dumps d0 = fly("--level 5 --heli 0 --seconds 0.6", script.string());
   EXPECT_EQ(num(d0, 0.5, "HeliController.JoyStickVerticalVal"), 0);
-  fs::remove(script);
 }
 
 TEST(MissionFlight, SupplyCratesAreCollectedOnContact) {

@@ -1,74 +1,29 @@
 // The tutorial scene flown through the simulator with the HUD and the keyboard, as a player
 // would: take-off from the start button, forward flight, turns, landing, and the input modes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
-#include <utility>
 
 #include <nlohmann/json.hpp>
 
-namespace fs = std::filesystem;
+#include "tests/paths.h"
+#include "tests/sim_run.h"
+
 using nlohmann::json;
 
 namespace {
 
-std::string sim() {
-  if (const char* p = std::getenv("RW_SIM")) return p;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "rotorwing-sim").string();
-}
-
-// Dump lines by (time, expression).
-using Dumps = std::map<std::pair<double, std::string>, json>;
+using Dumps = rwtest::SimResult;
 
 class TutorialFlight : public ::testing::Test {
  protected:
-  void SetUp() override {
-    profile = fs::temp_directory_path() /
-              ("rw_tutorial_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(profile);
-  }
-  void TearDown() override { fs::remove_all(profile); }
-
   Dumps run(const std::string& args) {
-    Dumps d;
-    const std::string cmd =
-        sim() + " --profile " + profile.string() + " --scene 04Tutorial " + args + " 2>/dev/null";
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return d;
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), f)) out.append(buf.data(), n);
-    const int st = pclose(f);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    size_t a = 0;
-    while (a < out.size()) {
-      size_t b = out.find('\n', a);
-      if (b == std::string::npos) b = out.size();
-      const std::string line = out.substr(a, b - a);
-      if (line.find("\"expr\"") != std::string::npos) {
-        const json j = json::parse(line);
-        d[{j["t"].get<double>(), j["expr"].get<std::string>()}] = j["value"];
-      }
-      a = b + 1;
-    }
+    Dumps d = rwtest::runSimulator("--scene 04Tutorial " + args);
+    status = d.status;
     return d;
   }
-  static std::string fixture(const char* name) {
-    return std::string(" --script " RW_SOURCE_DIR "/tests/fixtures/") + name;
-  }
-  static const json& at(const Dumps& d, double t, const std::string& expr) {
-    static const json missing;
-    auto it = d.find({t, expr});
-    return it == d.end() ? missing : it->second;
-  }
+  static std::string fixture(const char* name) { return " --script " + rwtest::fixturePath(name); }
+  static const json& at(const Dumps& d, double t, const std::string& expr) { return d.at(t, expr); }
   static float y(const Dumps& d, double t) { return at(d, t, "tag:Player.position")[1]; }
   static float z(const Dumps& d, double t) { return at(d, t, "tag:Player.position")[2]; }
   // Signed yaw in (-180, 180].
@@ -77,7 +32,6 @@ class TutorialFlight : public ::testing::Test {
     return a > 180 ? a - 360 : a;
   }
 
-  fs::path profile;
   int status = -1;
 };
 

@@ -8,6 +8,8 @@
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
+#include "tests/near.h"
+#include "tests/process_state.h"
 
 namespace {
 
@@ -20,16 +22,8 @@ float distanceToRay(const rw::Ray& r, Vec3 p, float* along) {
   return glm::length(r.getPoint(*along) - p);
 }
 
-void expectNear(Vec3 a, Vec3 b, float eps) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
-
-class CameraTest : public ::testing::Test {
+class CameraTest : public rwtest::WorldTest {
  protected:
-  void SetUp() override { rw::Screen::setSize(1280, 720); }
-  void TearDown() override { rw::Screen::setSize(1280, 720); }
   rw::Camera* makeCamera(Vec3 pos, Vec3 euler, const std::string& name = "Cam") {
     rw::Object* o = world.createObject(name);
     o->transform().setPosition(pos);
@@ -65,9 +59,9 @@ TEST_F(CameraTest, ProjectedPointsLieOnTheirRaysAndComeBack) {
       EXPECT_LT(distanceToRay(ray, p, &along), 1e-3f * local.z);
       EXPECT_GT(along, 0);
       EXPECT_NEAR(glm::length(ray.direction), 1, 1e-5f);
-      expectNear(cam->screenToWorldPoint(s), p, 1e-3f * local.z);
+      rwtest::expectNear(cam->screenToWorldPoint(s), p, 1e-3f * local.z);
       const Vec3 v = cam->worldToViewportPoint(p);
-      expectNear(Vec3(cam->viewportToScreenPoint(Vec2(v)), v.z), s, 1e-2f);
+      rwtest::expectNear(Vec3(cam->viewportToScreenPoint(Vec2(v)), v.z), s, 1e-2f);
     }
     world.destroy(&cam->object());
     world.frame(0);
@@ -78,10 +72,10 @@ TEST_F(CameraTest, ScreenCentreIsForwardAndBehindIsNegativeDepth) {
   rw::Camera* cam = makeCamera({10, 5, -20}, {20, 45, 0});
   const Vec3 fwd = cam->transform().forward();
   const Vec3 s = cam->worldToScreenPoint(cam->transform().position() + fwd * 50.f);
-  expectNear(s, Vec3(640, 360, 50), 1e-3f);
+  rwtest::expectNear(s, Vec3(640, 360, 50), 1e-3f);
   const rw::Ray r = cam->viewportPointToRay(Vec2(0.5f, 0.5f));
-  expectNear(r.direction, fwd, 1e-5f);
-  expectNear(r.origin, cam->transform().position() + fwd * cam->nearClipPlane, 1e-5f);
+  rwtest::expectNear(r.direction, fwd, 1e-5f);
+  rwtest::expectNear(r.origin, cam->transform().position() + fwd * cam->nearClipPlane, 1e-5f);
   EXPECT_NEAR(cam->worldToScreenPoint(cam->transform().position() - fwd * 5.f).z, -5, 1e-4f);
 
   // Up in the world is up on the screen (origin bottom-left), right is right.

@@ -14,6 +14,8 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/WaterSurface.h"
 #include "engine/scene/Content.h"
+#include "tests/near.h"
+#include "tests/process_state.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +23,7 @@ namespace {
 
 using rw::Shape;
 using rw::Vec3;
-
-void expectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+constexpr float kNear = 1e-5f;  // metres
 
 TEST(MeshBuilder, TriangleCountsBoundsAndOutwardFlatNormals) {
   struct Case {
@@ -66,8 +63,8 @@ TEST(MeshBuilder, TriangleCountsBoundsAndOutwardFlatNormals) {
     EXPECT_NEAR(m.bounds.min.y, 0.5f, 1e-5f);
     EXPECT_NEAR(m.bounds.max.y, 3.5f, 1e-5f);
     if (c.segments == 0) {
-      expectNear(m.bounds.min, Vec3(0, 0.5f, 1));
-      expectNear(m.bounds.max, Vec3(2, 3.5f, 5));
+      rwtest::expectNear(m.bounds.min, Vec3(0, 0.5f, 1), kNear);
+      rwtest::expectNear(m.bounds.max, Vec3(2, 3.5f, 5), kNear);
     }
     const Vec3 interior =
         c.shape == Shape::Wedge ? part.position + Vec3(0, -0.5f, -4.f / 6) : part.position;
@@ -94,12 +91,12 @@ TEST(MeshBuilder, PartsArePlacedAndTurned) {
   cone.size = Vec3(1, 6, 1);
   rw::Mesh m = rw::buildMesh(rw::ModelDesc{{box, cone}});
   EXPECT_EQ(m.triangleCount(), 12u + 22u);
-  expectNear(m.bounds.min, Vec3(-0.5f, -0.5f, -3));
-  expectNear(m.bounds.max, Vec3(7, 0.5f, 3));
+  rwtest::expectNear(m.bounds.min, Vec3(-0.5f, -0.5f, -3), kNear);
+  rwtest::expectNear(m.bounds.max, Vec3(7, 0.5f, 3), kNear);
 }
 
 // A content folder of its own per test, opened by the world's Content system.
-class RenderContent : public ::testing::Test {
+class RenderContent : public rwtest::WorldTest {
  protected:
   void SetUp() override {
     root =

@@ -6,6 +6,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/scene/Content.h"
+#include "tests/process_state.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ class Crate : public rw::Component {
   }
 };
 
-class ContentFixture : public ::testing::Test {
+class ContentFixture : public rwtest::WorldTest {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
@@ -200,6 +201,67 @@ TEST_F(ContentFixture, BadFilesNameFileAndLine) {
     EXPECT_TRUE(world.sceneRoots().empty())
         << c.what << ": a failed load leaves nothing half built";
   }
+}
+
+// The shape of a level file: a template made from another template, adding children (one of
+// them a template again) and referring to them from its root; the scene instances it twice and
+// refers into the copies.
+TEST_F(ContentFixture, TemplateOfTemplatesKeepsItsReferencesInsideEachCopy) {
+  fs::create_directories(root / "resources" / "Levels");
+  write("resources/Levels/Area.json", R"({
+  "name": "Area", "active": false,
+  "children": [ { "name": "Start", "position": [0, 2, 0] } ]
+})");
+  write("resources/Levels/One.json", R"(// a level
+{
+  "template": "Levels/Area",
+  "name": "One",
+  "components": [ { "type": "Crate", "Target": "One/Waves/Wave1", "Next": "One/Drop" } ],
+  "children": [
+    { "name": "Waves", "children": [ { "name": "Wave1" } ] },
+    { "template": "Boxes/Crate", "name": "Drop", "position": [5, 0, 0] }
+  ]
+})");
+  write("scenes/main.json", R"({
+  "objects": [
+    { "name": "Manager",
+      "components": [ { "type": "Crate", "Target": "Levels/One/Start",
+                        "Next": "Levels/Two/Drop" } ] },
+    { "name": "Levels", "children": [
+      { "template": "Levels/One", "position": [100, 0, 0] },
+      { "template": "Levels/One", "name": "Two", "position": [200, 0, 0] }
+    ] }
+  ]
+})");
+  openAndLoad();
+  rw::Object* one = world.objectAtPath("Levels/One");
+  rw::Object* two = world.objectAtPath("Levels/Two");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_FALSE(one->activeSelf()) << "from the innermost template";
+  EXPECT_EQ(one->findChild("Start")->transform().position(), rw::Vec3(100, 2, 0));
+  for (rw::Object* level : {one, two}) {
+    SCOPED_TRACE(level->name);
+    Crate* c = level->getComponent<Crate>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Target.get(), level->findChild("Waves/Wave1"));
+    ASSERT_NE(level->findChild("Drop"), nullptr);
+    Crate* drop = level->findChild("Drop")->getComponent<Crate>();
+    EXPECT_EQ(c->Next.get(), drop);
+    EXPECT_EQ(drop->Target.get(), level->findChild("Drop/Lid")) << "through two copies";
+  }
+  Crate* m = world.objectAtPath("Manager")->getComponent<Crate>();
+  EXPECT_EQ(m->Target.get(), one->findChild("Start"));
+  EXPECT_EQ(m->Next.get(), two->findChild("Drop")->getComponent<Crate>());
+
+  // A template's references stay inside it: a scene path does not resolve there.
+  write("resources/Levels/Bad.json", R"({ "name": "Bad",
+  "components": [ { "type": "Crate",
+    "Target": "Manager" } ] })");
+  EXPECT_EQ(loadError(R"({"objects": [ {"name": "Manager"},
+  {"template": "Levels/Bad"} ]})"),
+            "content/scenes/main.json:2: template \"Levels/Bad\" failed to load: "
+            "content/resources/Levels/Bad.json:3: dangling reference: no object at \"Manager\"");
 }
 
 TEST_F(ContentFixture, BadBuildFile) {

@@ -9,49 +9,46 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/sim_process.h"
+#include "tests/paths.h"
+#include "tests/sim_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using rwtest::runSim;
-using SimRun = rwtest::ProcessRun;
-const auto lines = rwtest::splitLines;
+using SimRun = rwtest::SimResult;
 
 class Sim : public ::testing::Test {
  protected:
-  void SetUp() override {
-    profile =
-        fs::temp_directory_path() /
-        ("rw_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(profile);
+  // Runs of one test share its profile.
+  SimRun runSim(const std::string& args) const {
+    rwtest::SimOptions o;
+    o.profile = profile.path();
+    return rwtest::runSimulator(args, o);
   }
-  void TearDown() override { fs::remove_all(profile); }
-  std::string prof() const { return "--profile " + profile.string(); }
-  fs::path profile;
+  static const std::vector<std::string>& lines(const SimRun& r) { return r.lines; }
+  rwtest::TempDir profile{"sim"};
 };
 
 TEST_F(Sim, PrefWrittenOnceIsReadBackByTheNextRun) {
-  SimRun a = runSim(prof() +
-                    " --pref dollor=5000 --pref lrsens=1.15 --pref name=s:Ace --dump pref:dollor "
-                    "--dump pref:lrsens --dump pref:name --seconds 0.5");
+  SimRun a = runSim(
+      "--pref dollor=5000 --pref lrsens=1.15 --pref name=s:Ace --dump pref:dollor "
+      "--dump pref:lrsens --dump pref:name --seconds 0.5");
   ASSERT_EQ(a.status, 0);
-  auto la = lines(a.out);
+  auto la = lines(a);
   ASSERT_EQ(la.size(), 3u) << a.out;
   EXPECT_EQ(la[0], R"({"t": 0.5, "expr": "pref:dollor", "value": 5000})");
   EXPECT_EQ(la[1], R"({"t": 0.5, "expr": "pref:lrsens", "value": 1.15})");
   EXPECT_EQ(la[2], R"({"t": 0.5, "expr": "pref:name", "value": "Ace"})");
-  SimRun b = runSim(prof() + " --dump pref:dollor --dump pref:unset --seconds 0.5");
+  SimRun b = runSim("--dump pref:dollor --dump pref:unset --seconds 0.5");
   ASSERT_EQ(b.status, 0);
-  auto lb = lines(b.out);
+  auto lb = lines(b);
   ASSERT_EQ(lb.size(), 2u);
   EXPECT_EQ(lb[0], la[0]);
   EXPECT_EQ(lb[1], R"({"t": 0.5, "expr": "pref:unset", "value": null})");
 }
 
 TEST_F(Sim, ExitStatusForBadInput) {
-  fs::create_directories(profile);
   std::ofstream(profile / "bad.script") << "# comment\n0.5 dump state\n1 jump\n";
   struct Case {
     std::string args;
@@ -74,13 +71,13 @@ TEST_F(Sim, ExitStatusForBadInput) {
       {"--script " + (profile / "bad.script").string(), 2},
       {"--script " + (profile / "missing.script").string(), 2},
   };
-  for (auto& c : cases) EXPECT_EQ(runSim(prof() + " " + c.args).status, c.status) << c.args;
+  for (auto& c : cases) EXPECT_EQ(runSim(c.args).status, c.status) << c.args;
 }
 
 TEST_F(Sim, WatchPrintsChangesAndSummaryIsJson) {
-  SimRun r = runSim(prof() + " --scene demo --seconds 2 --watch DemoBeacon.Blinks --json");
+  SimRun r = runSim("--scene demo --seconds 2 --watch DemoBeacon.Blinks --json");
   ASSERT_EQ(r.status, 0);
-  auto l = lines(r.out);
+  auto l = lines(r);
   // Initial value, then one line per blink every 0.5 s from the first frame's start, then the
   // summary.
   ASSERT_EQ(l.size(), 1u + 3u + 1u) << r.out;
@@ -92,7 +89,6 @@ TEST_F(Sim, WatchPrintsChangesAndSummaryIsJson) {
 }
 
 TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
-  fs::create_directories(profile);
   std::ofstream(profile / "s.script") << "0 set DemoSpinner.DegreesPerSecond 0\n"
                                          "0.5 call Beacon:DemoBeacon.Blink\n"
                                          "0.5 dump DemoBeacon.Blinks\n"
@@ -103,11 +99,11 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
                                          "2 dump DemoSpinner.Angle\n"
                                          "2 dump handoff:SelectedLevel\n"
                                          "2 dump DemoBeacon.Light.active\n";
-  std::string args = prof() + " --scene demo --script " + (profile / "s.script").string() +
+  std::string args = "--scene demo --script " + (profile / "s.script").string() +
                      " --seed 5 --dump tag:supplies.position";
   SimRun a = runSim(args);
   ASSERT_EQ(a.status, 0) << a.out;
-  auto l = lines(a.out);
+  auto l = lines(a);
   ASSERT_EQ(l.size(), 5u) << a.out;
   // The scripted blink runs before the frame at 0.5 s; the beacon's own comes a frame later.
   EXPECT_EQ(l[0], R"({"t": 0.5, "expr": "DemoBeacon.Blinks", "value": 1})");
@@ -116,9 +112,9 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
   EXPECT_EQ(l[3].rfind(R"({"t": 2, "expr": "DemoBeacon.Light.active", "value": )", 0), 0u) << l[3];
   SimRun b = runSim(args);
   EXPECT_EQ(a.out, b.out) << "same seed, same script, same output";
-  SimRun c = runSim(prof() + " --scene demo --script " + (profile / "s.script").string() +
+  SimRun c = runSim("--scene demo --script " + (profile / "s.script").string() +
                     " --seed 6 --dump tag:supplies.position");
-  EXPECT_NE(lines(c.out).back(), l.back()) << "crates fall where the seed says";
+  EXPECT_NE(lines(c).back(), l.back()) << "crates fall where the seed says";
 }
 
 }  // namespace
@@ -126,8 +122,8 @@ TEST_F(Sim, ScriptSetsCallsAndDumpsAndRunsAreReproducible) {
 namespace {
 
 TEST_F(Sim, ScriptInputReachesTheGameAndItsWidgets) {
-  SimRun r = runSim(prof() + " --scene demo --seconds 2 --script " RW_SOURCE_DIR
-                             "/tests/fixtures/demo_input.script");
+  SimRun r =
+      runSim("--scene demo --seconds 2 --script " + rwtest::fixturePath("demo_input.script"));
   ASSERT_EQ(r.status, 0);
   const std::vector<std::string> expected = {
       R"({"t": 0.5, "expr": "DemoPilot.Throttle", "value": 1})",
@@ -141,7 +137,7 @@ TEST_F(Sim, ScriptInputReachesTheGameAndItsWidgets) {
       R"({"t": 1.8, "expr": "ui:HUD/Horn/Label.text", "value": "HORN"})",
       R"({"t": 1.8, "expr": "ui:HUD/Horn.interactable", "value": true})",
   };
-  EXPECT_EQ(lines(r.out), expected);
+  EXPECT_EQ(lines(r), expected);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <random>
 #include <thread>
 
+#include "tests/params.h"
+
 namespace fs = std::filesystem;
 using rw::SettingsStore;
 using Kind = SettingsStore::Kind;
@@ -206,6 +208,8 @@ struct Damage {
   bool keptSaved;   // "kept" = 1 must still be readable
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class StoreRecoveryTest : public StoreTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(StoreRecoveryTest, OpensAndWorksAfterDamage) {
@@ -277,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                  writeBytes(dir / "prefs.db-wal", std::string(4096, 'w'));
                },
                false, true}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    rwtest::ByName());
 
 TEST_F(StoreTest, UnusableLocationRunsInMemory) {
   writeBytes(dir_ / "plain_file", "x");

@@ -11,6 +11,7 @@
 #include "engine/ui/RichText.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
+#include "tests/process_state.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class PathContext : public rw::ReadContext {
 };
 
 // A 1280x720 canvas; boxes are placed by their bottom-left corner in screen pixels.
-class UiFixture : public testing::Test {
+class UiFixture : public rwtest::WorldTest {
  protected:
   UiFixture() {
     canvas = w.createObject("Canvas");

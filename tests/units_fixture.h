@@ -24,6 +24,8 @@
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/HelicopterController.h"
 #include "game/units/EnemyTankAI.h"
+#include "tests/paths.h"
+#include "tests/process_state.h"
 
 namespace unitstest {
 
@@ -60,22 +62,12 @@ inline float allyHealth(rw::Object& ally) {
   return f ? f->write(c).get<float>() : NAN;
 }
 
-class UnitsWorld : public ::testing::Test {
+class UnitsWorld : public rwtest::WorldTest {
  protected:
   void SetUp() override {
-    rw::prefs().deleteAll();
     rw::prefs().setInt("IsTutorial", 1);
     Handoff::SelectedLevel = 1;
-    Handoff::currentSelectedheli = 0;
-    Handoff::LegacySelectedLevel = 0;
-    Handoff::LevelDifficulty = 1;
-    Handoff::ControlIndex = 0;
-    w.system<rw::Content>().open(rw::Content::defaultRoot());
-  }
-  void TearDown() override {
-    rw::prefs().deleteAll();
-    Handoff::SelectedLevel = 0;
-    Handoff::LegacySelectedLevel = 0;
+    w.system<rw::Content>().open(rwtest::contentPath());
   }
 
   // The mission, then whatever `scene` makes, all created together. With `sound`, the scene's

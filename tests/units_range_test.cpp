@@ -18,7 +18,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Content.h"
 #include "game/units/EnemyTankAI.h"
-#include "tests/sim_process.h"
+#include "tests/paths.h"
+#include "tests/sim_run.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -29,7 +30,7 @@ namespace {
 // a folder made of links to the game's own entries with a build order that lists it at the end.
 const fs::path& rangeContent() {
   static const fs::path dir = []() -> fs::path {
-    const fs::path src = RW_SOURCE_DIR "/content";
+    const fs::path src = rwtest::contentPath();
     std::ifstream in(src / "scenes" / "build.json");
     std::string build((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (build.find("\"units_range\"") != std::string::npos) return {};
@@ -65,20 +66,16 @@ class UnitsRange : public ::testing::Test {
 
   // Runs a fixture on units_range; every dump and watch line, in order.
   std::vector<Line> run(const char* fixture, const std::string& args) {
-    const fs::path profile = fs::temp_directory_path() / ("rw_units_" + std::to_string(::getpid()));
-    fs::remove_all(profile);
-    const std::string env =
-        rangeContent().empty() ? "" : "RW_CONTENT_DIR=" + rangeContent().string() + " ";
-    const rwtest::ProcessRun r = rwtest::runCommand(
-        env + rwtest::simPath() + " --profile " + profile.string() +
-        " --pref IsTutorial=1 --level 1 --scene units_range --script " +
-        RW_SOURCE_DIR "/tests/fixtures/" + fixture + " " + args + " 2>/dev/null");
-    fs::remove_all(profile);
+    rwtest::SimOptions o;
+    if (!rangeContent().empty()) o.env = "RW_CONTENT_DIR=" + rangeContent().string();
+    const rwtest::SimResult r =
+        rwtest::runSimulator("--pref IsTutorial=1 --level 1 --scene units_range --script " +
+                                 rwtest::fixturePath(fixture) + " " + args,
+                             o);
     EXPECT_EQ(r.status, 0) << fixture << " " << args;
     std::vector<Line> out;
-    for (const std::string& l : rwtest::splitLines(r.out)) {
-      if (l.find("\"expr\"") == std::string::npos) continue;
-      const json j = json::parse(l);
+    for (const json& j : r.json) {
+      if (!j.is_object() || !j.contains("expr")) continue;
       out.push_back({j["t"].get<double>(), j["expr"].get<std::string>(), j["value"]});
     }
     return out;
@@ -292,7 +289,7 @@ TEST(UnitTemplates, EveryKindLoadsArmedAndClearOfItsOwnCollider) {
   };
   rw::World w;
   auto& content = w.system<rw::Content>();
-  content.open(rw::Content::defaultRoot());
+  content.open(rwtest::contentPath());
   for (const Template& t : templates) {
     SCOPED_TRACE(t.path);
     rw::Object& o = content.loadTemplate(t.path);

@@ -26,23 +26,19 @@
 #include "game/player/HelicopterController.h"
 #include "game/player/MissileScript.h"
 #include "game/units/EnemyTankAI.h"
+#include "tests/paths.h"
+#include "tests/process_state.h"
 
 namespace weapons_test {
 
 constexpr float kTemplateSpeed = 90;  // the templates' SpeedOfMissile, apart from every kind's
 
-class Range : public ::testing::Test {
+class Range : public rwtest::WorldTest {
  protected:
   void SetUp() override {
-    rw::prefs().deleteAll();
     rw::prefs().setInt("IsTutorial", 1);
-    Handoff::SelectedLevel = 0;
-    Handoff::currentSelectedheli = 0;
-    Handoff::LegacySelectedLevel = 0;
-    Handoff::ControlIndex = 0;
-    w.system<rw::Content>().open(rw::Content::defaultRoot());
+    w.system<rw::Content>().open(rwtest::contentPath());
   }
-  void TearDown() override { rw::prefs().deleteAll(); }
 
   static rw::Vec3 ahead(float bearingDegrees, float distance, float y = 0) {
     const float r = glm::radians(bearingDegrees);

@@ -3,10 +3,8 @@
 // launch and a missile's area damage. The helicopter stands on its pad with the controls off, so
 // the bearings of the targets are those the scene lists.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,47 +12,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/sim_process.h"
+#include "tests/paths.h"
+#include "tests/sim_run.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct SimRun {
-  std::map<std::pair<long, std::string>, json> dumps;  // (hundredths of a second, expr)
-  std::map<std::string, std::vector<std::pair<double, json>>> watches;  // expr: (t, value)
-};
-
-long centis(double t) { return std::lround(t * 100); }
+using SimRun = rwtest::SimResult;
 
 SimRun range(const char* fixture, const std::string& extra = "") {
-  const fs::path profile = fs::temp_directory_path() / ("rw_weapons_" + std::to_string(::getpid()));
-  fs::remove_all(profile);
-  const std::string script = std::string(RW_SOURCE_DIR "/tests/fixtures/") + fixture;
-  const rwtest::ProcessRun r =
-      rwtest::runSim("--profile " + profile.string() +
-                     " --pref IsTutorial=1 --scene weapons_range --script " + script + " " + extra);
-  fs::remove_all(profile);
+  const SimRun r = rwtest::runSimulator("--pref IsTutorial=1 --scene weapons_range --script " +
+                                        rwtest::fixturePath(fixture) + " " + extra);
   EXPECT_EQ(r.status, 0) << fixture;
-  SimRun run;
-  const bool watching = !extra.empty();
-  for (const std::string& line : rwtest::splitLines(r.out)) {
-    if (line.find("\"expr\"") == std::string::npos) continue;
-    const json j = json::parse(line);
-    const double t = j["t"].get<double>();
-    const std::string e = j["expr"].get<std::string>();
-    if (watching && extra.find(e) != std::string::npos) run.watches[e].push_back({t, j["value"]});
-    run.dumps[{centis(t), e}] = j["value"];
-  }
-  return run;
+  return r;
 }
 
 const json& at(const SimRun& r, double t, const std::string& expr) {
-  static const json none;
-  auto it = r.dumps.find({centis(t), expr});
-  EXPECT_NE(it, r.dumps.end()) << expr << " at " << t;
-  return it == r.dumps.end() ? none : it->second;
+  EXPECT_TRUE(r.has(t, expr)) << expr << " at " << t;
+  return r.at(t, expr);
 }
 float num(const SimRun& r, double t, const std::string& expr) {
   const json& v = at(r, t, expr);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Layers.h"
 #include "game/player/BulletScript.h"
+#include "tests/params.h"
 #include "tests/weapons_fixture.h"
 
 namespace {
@@ -86,12 +87,15 @@ TEST_F(WeaponSet, ABurstFiresEachPointOnce0Point8SecondsApartAfterTheRelease) {
 // An empty gun or bomb rack refills to its clip (the accumulator eases toward 1.5 x clip) and
 // stays silent meanwhile; the countdown re-armed while refilling holds it up to a second more.
 struct RefillCase {
+  const char* name;
   bool HeliWeapons::*trigger;
   int HeliWeapons::*count;
   bool HeliWeapons::*refilling;
   float HeliWeapons::*countdown;
   float seconds;
 };
+
+void PrintTo(const RefillCase& c, std::ostream* os) { *os << c.name; }
 
 class Refill : public WeaponSet, public ::testing::WithParamInterface<RefillCase> {};
 
@@ -120,12 +124,13 @@ TEST_P(Refill, FromEmptyToTheClipThenAtMostASecondMore) {
 // 2 ln 3 s for the gun (factor dt / 2), ln 3 s for the bombs (factor dt).
 INSTANTIATE_TEST_SUITE_P(
     GunAndBombs, Refill,
-    ::testing::Values(RefillCase{&HeliWeapons::isMachineGunFire, &HeliWeapons::Bullets,
+    ::testing::Values(RefillCase{"Gun", &HeliWeapons::isMachineGunFire, &HeliWeapons::Bullets,
                                  &HeliWeapons::IsBulletRefilling, &HeliWeapons::_curBulletReload,
                                  2 * std::log(3.f)},
-                      RefillCase{&HeliWeapons::isBombFire, &HeliWeapons::TotalBombs,
+                      RefillCase{"Bombs", &HeliWeapons::isBombFire, &HeliWeapons::TotalBombs,
                                  &HeliWeapons::isBombRefilling, &HeliWeapons::_curBombReload,
-                                 std::log(3.f)}));
+                                 std::log(3.f)}),
+    rwtest::ByName());
 
 TEST_F(WeaponSet, ABombReleaseDropsOneBombPerPointForOneCount) {
   build();

@@ -443,7 +443,7 @@ bool DesktopPlatform::pump(World& world) {
   }
   // Nothing to show while minimised: do not spin.
   if (s.minimised) SDL_Delay(30);
-  return !s.quit;
+  return !s.quit && !Device::quitRequested();
 }
 
 void DesktopPlatform::present(World& world) {

@@ -69,6 +69,42 @@ GLuint compileProgram(const char* name, const std::string& vs, const std::string
   return p;
 }
 
+VertexArray makeVertexArray(const void* vertices, size_t vertexBytes, GLsizei stride,
+                            std::initializer_list<VertexAttrib> attribs, const void* indices,
+                            size_t indexBytes, GLuint instancedFirst, GLuint instancedCount) {
+  VertexArray a;
+  glGenVertexArrays(1, &a.vao);
+  glBindVertexArray(a.vao);
+  glGenBuffers(1, &a.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, a.vbo);
+  if (vertices)
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STATIC_DRAW);
+  for (const VertexAttrib& v : attribs) {
+    glEnableVertexAttribArray(v.location);
+    glVertexAttribPointer(v.location, v.components, v.type, v.normalized ? GL_TRUE : GL_FALSE,
+                          stride, reinterpret_cast<void*>(v.offset));
+  }
+  for (GLuint i = instancedFirst; i < instancedFirst + instancedCount; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+  }
+  if (indices) {
+    glGenBuffers(1, &a.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, a.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices,
+                 GL_STATIC_DRAW);
+  }
+  glBindVertexArray(0);
+  return a;
+}
+
+void release(VertexArray& a) {
+  if (a.vao) glDeleteVertexArrays(1, &a.vao);
+  if (a.vbo) glDeleteBuffers(1, &a.vbo);
+  if (a.ibo) glDeleteBuffers(1, &a.ibo);
+  a = VertexArray{};
+}
+
 const GlTexture& TextureCache::get(const std::filesystem::path& root, const std::string& path) {
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second;

@@ -4,7 +4,9 @@
 // same sources run on desktop GL and on phones. Main thread, with the context current.
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,6 +26,39 @@ std::string glslPrefix();
 // Compiles and links; logs the compiler's message and returns 0 on failure.
 GLuint compileProgram(const char* name, const std::string& vertexSource,
                       const std::string& fragmentSource);
+
+// One attribute of an interleaved vertex buffer.
+struct VertexAttrib {
+  GLuint location;
+  GLint components;
+  GLenum type = GL_FLOAT;
+  bool normalized = false;  // integer types read as 0..1
+  size_t offset = 0;        // bytes into the vertex
+};
+
+// A vertex array with its own vertex buffer and, when indexed, index buffer.
+struct VertexArray {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+};
+
+// Every vertex array is made here. `vertices` may be null (a buffer filled per frame, nothing
+// stored yet); `indices` null for unindexed draws. Locations [instancedFirst, instancedFirst +
+// instancedCount) are enabled with a divisor of 1: each draw points them into an instance buffer.
+// Leaves no vertex array bound.
+VertexArray makeVertexArray(const void* vertices, size_t vertexBytes, GLsizei stride,
+                            std::initializer_list<VertexAttrib> attribs,
+                            const void* indices = nullptr, size_t indexBytes = 0,
+                            GLuint instancedFirst = 0, GLuint instancedCount = 0);
+template <class V, class I>
+VertexArray makeVertexArray(const std::vector<V>& vertices,
+                            std::initializer_list<VertexAttrib> attribs,
+                            const std::vector<I>& indices, GLuint instancedFirst = 0,
+                            GLuint instancedCount = 0) {
+  return makeVertexArray(vertices.data(), vertices.size() * sizeof(V), sizeof(V), attribs,
+                         indices.data(), indices.size() * sizeof(I), instancedFirst,
+                         instancedCount);
+}
+void release(VertexArray& a);
 
 // An RGBA8 texture read from a PNG (stb_image), rows in file order: v = 0 is the top row.
 struct GlTexture {

@@ -1,18 +1,18 @@
 // The scene renderer. Sections, in the order a frame runs them:
-//   [SECTION] Shaders         one GLSL source per stage for GL 3.3 core and GLES 3.0
 //   [SECTION] Set-up          programs, shared grids, the shadow map
-//   [SECTION] GPU copies      models (shared per model file), terrain chunks with levels of
-//                             detail, sky cube maps
+//   [SECTION] GPU copies      caches of models (shared per model file), terrain, sky cube maps
 //   [SECTION] Frame           gather, cameras, then the next frame's shadow map
+//   [SECTION] Camera passes   opaque models, terrain, sky, water, blended models, particles
+// Shader sources are in Shaders.cpp, mesh building in MeshBuilding.cpp.
 #include "backends/desktop/SceneRenderer.h"
 
 #include <stb/stb_image.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "backends/desktop/Shaders.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -29,446 +29,28 @@
 
 namespace rw::desktop {
 
-// [SECTION] Shaders. One source for GL 3.3 core and GLES 3.0 (glslPrefix() adds the version).
 namespace {
 
-constexpr int kMaxPointLights = 4;
 constexpr float kShadowDistance = 80;  // metres of the view that get shadows
-constexpr int kTerrainChunkCells = 16;
-constexpr int kTerrainMaxCells = 256;  // per side; bigger fields are drawn at a coarser step
-constexpr int kTerrainLods = SceneRenderer::kTerrainLods;
 // Chunks nearer than the first distance draw every cell, then every second, then every fourth.
 constexpr float kTerrainLodDistance[kTerrainLods - 1] = {55, 130};
 // A model's radius on screen in pixels below which it takes the next coarser level of detail.
 constexpr float kLodPixels[SceneRenderer::kModelLods - 1] = {30, 12};
-constexpr int kChunksPerFlush = 8;  // see setFlushWithinFrame
-constexpr int kWaterGridCells = 64;
-constexpr int kWaterTiles = 8;  // per side; tiles under dry land are skipped
-
-// Light and fog uniforms and helpers, shared by the lit vertex shader and the water fragment
-// shader. Flat-shaded geometry has one normal per face, so lighting per vertex is exact and
-// leaves the software rasteriser only a shadow lookup and a blend per pixel.
-const char* kLightingGlsl = R"(
-uniform vec3 uSunDir;     // towards the sun, unit
-uniform vec3 uSunColor;   // colour times intensity; black without a sun
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCamPos;
-uniform vec4 uFog;  // start, end, density, mode (0 off, 1 linear, 2 exp, 3 exp2)
-uniform vec3 uFogColor;
-uniform int uPointCount;
-uniform vec4 uPointPos[4];  // xyz, range
-uniform vec3 uPointColor[4];
-
-// Selects rather than branches: a software rasteriser runs every branch, and the two exponential
-// modes then share one exp.
-float fogAmount(float d) {
-  float lin = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  float x = uFog.z * d;
-  float e = 1.0 - exp(-(uFog.w < 2.5 ? x : x * x));
-  return uFog.w < 0.5 ? 0.0 : (uFog.w < 1.5 ? lin : e);
-}
-
-vec3 pointLights(vec3 world, vec3 n) {
-  vec3 sum = vec3(0.0);
-  for (int i = 0; i < uPointCount; ++i) {
-    vec3 d = uPointPos[i].xyz - world;
-    float dist = length(d);
-    float range = uPointPos[i].w;
-    if (dist < range) {
-      float att = 1.0 - dist / range;
-      sum += uPointColor[i] * max(dot(n, d / max(dist, 0.001)), 0.0) * att * att;
-    }
-  }
-  return sum;
-}
-)";
-
-// The model matrix, per instance (a constant attribute for single draws), shared by the lit and
-// depth passes so both place an instance the same way.
-const char* kInstanceAttribs = R"(
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-)";
-
-const char* kLitVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-// Normals use the model matrix's upper 3x3, so scaling should be uniform.
-uniform mat4 uViewProj;
-uniform mat4 uShadowVP;
-uniform float uShadowOffset;
-uniform vec4 uTint;
-uniform float uUnlit;
-uniform float uReceive;
-uniform float uTwoSided;
-// Colours come from each triangle's last vertex: faces are flat, and the terrain shares its
-// grid vertices between triangles without smearing their colours.
-flat out vec4 vLit;  // ambient-lit colour, alpha
-flat out vec3 vSun;  // the sun's share, times the shadow per pixel
-out vec4 vShadow;    // shadow map coordinates (z = 0 never shadows), fog amount
-void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  vec4 w = model * vec4(aPos, 1.0);
-  vec3 n = normalize(mat3(model) * aNormal);
-  vec4 albedo = aColor * uTint;
-  float f = fogAmount(length(w.xyz - uCamPos));
-  if (uUnlit > 0.5) {
-    vLit = albedo;
-    vSun = vec3(0.0);
-  } else {
-    float d = dot(n, uSunDir);
-    float ndl = uTwoSided > 0.5 ? abs(d) : max(d, 0.0);
-    vec3 amb = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    if (uPointCount > 0) amb += pointLights(w.xyz, n);
-    vLit = vec4(albedo.rgb * amb, albedo.a);
-    vSun = albedo.rgb * uSunColor * ndl;
-  }
-  vec3 s = (uShadowVP * vec4(w.xyz + n * uShadowOffset, 1.0)).xyz * 0.5 + 0.5;
-  bool inside = s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0;
-  vShadow = vec4(inside && uReceive > 0.5 ? s : vec3(0.5, 0.5, 0.0), f);
-  gl_Position = uViewProj * w;
-}
-)";
-
-// SHADOWS is defined to 0 or 1 in front of this source (two programs).
-const char* kLitFs = R"(
-flat in vec4 vLit;
-flat in vec3 vSun;
-in vec4 vShadow;
-out vec4 fragColor;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uFogColor;
-uniform float uAdditive;
-void main() {
-#if SHADOWS
-  // Beyond the shadow range z is 0: skip the lookup there.
-  vec3 col = vLit.rgb + vSun;
-  if (vShadow.z > 0.0) col = vLit.rgb + vSun * texture(uShadowMap, vShadow.xyz);
-#else
-  vec3 col = vLit.rgb + vSun;
-#endif
-  if (uAdditive > 0.5) {
-    fragColor = vec4(col * (vLit.a * (1.0 - vShadow.w)), 1.0);
-  } else {
-    fragColor = vec4(mix(col, uFogColor, vShadow.w), vLit.a);
-  }
-}
-)";
-
-const char* kDepthVs = R"(
-layout(location = 0) in vec3 aPos;
-uniform mat4 uViewProj;
-void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  gl_Position = uViewProj * (model * vec4(aPos, 1.0));
-}
-)";
-
-const char* kDepthFs = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-// A triangle over the whole viewport at the far plane; the world direction of each pixel comes
-// from the inverse view-projection.
-const char* kSkyVs = R"(
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
-out vec3 vDir;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = w.xyz / w.w - uCamPos;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-// The gradient sky as a dome of vertices around the camera at the far plane: the colours change
-// slowly, so the rasteriser only interpolates them; the sun is a small glowing quad of its own.
-const char* kSkyDomeVs = R"(
-layout(location = 0) in vec3 aDir;  // unit, world
-uniform mat4 uViewProj;
-uniform vec3 uCamPos;
-uniform float uRadius;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uFogColor;
-uniform float uFogMix;
-out vec3 vColor;
-void main() {
-  vec3 d = aDir;
-  vec3 col = d.y >= 0.0 ? mix(uHorizon, uTop, sqrt(d.y)) : mix(uHorizon, uBottom, sqrt(-d.y));
-  float s = max(dot(d, uSunDir), 0.0);
-  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-  col += uSunColor * (s4 * 0.10 + s8 * 0.12);
-  // The horizon melts into the fog, so far terrain fades into the sky rather than a wall.
-  float h = clamp(1.0 - abs(d.y) * 4.5, 0.0, 1.0);
-  vColor = mix(col, uFogColor, uFogMix * h * h);
-  vec4 p = uViewProj * vec4(uCamPos + d * uRadius, 1.0);
-  gl_Position = p.xyww;
-}
-)";
-
-const char* kSkyDomeFs = R"(
-in vec3 vColor;
-out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
-)";
-
-const char* kSunVs = R"(
-uniform mat4 uViewProj;
-uniform vec3 uCamPos;
-uniform float uRadius;
-uniform vec3 uSunDir;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform float uSize;  // half width of the quad, radians-ish
-out vec2 vCorner;
-void main() {
-  vec2 c = vec2(float((gl_VertexID == 1 || gl_VertexID >= 4) ? 1 : 0),
-                float((gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5) ? 1 : 0)) * 2.0 - 1.0;
-  vCorner = c;
-  vec3 d = normalize(uSunDir + (uRight * c.x + uUp * c.y) * uSize);
-  vec4 p = uViewProj * vec4(uCamPos + d * uRadius, 1.0);
-  gl_Position = p.xyww;
-}
-)";
-
-const char* kSunFs = R"(
-in vec2 vCorner;
-out vec4 fragColor;
-uniform vec3 uSunColor;
-uniform float uFogMix;
-void main() {
-  float r = length(vCorner);
-  float disc = 1.0 - smoothstep(0.07, 0.085, r);
-  float glow = max(1.0 - r, 0.0);
-  glow *= glow * glow * 0.35;
-  fragColor = vec4(uSunColor * (disc * 1.6 + glow) * (1.0 - uFogMix * 0.5), 1.0);
-}
-)";
-
-const char* kSkyCubeFs = R"(
-in vec3 vDir;
-out vec4 fragColor;
-uniform samplerCube uCube;
-uniform vec3 uFogColor;
-uniform float uFogMix;
-void main() {
-  vec3 d = normalize(vDir);
-  vec3 col = texture(uCube, d).rgb;
-  float h = clamp(1.0 - abs(d.y) * 4.5, 0.0, 1.0);
-  col = mix(col, uFogColor, uFogMix * h * h);
-  fragColor = vec4(col, 1.0);
-}
-)";
-
-// Two crossing travelling waves, the same as WaterSurface::heightAt, plus finer ripples in the
-// normal only.
-const char* kWaterVs = R"(
-layout(location = 0) in vec2 aGrid;  // -0.5..0.5
-uniform mat4 uModel;                 // position and yaw of the surface
-uniform vec2 uSize;
-uniform mat4 uViewProj;
-uniform vec4 uWave;  // amplitude at the vertices, k = 2 pi / length, travel = speed * time, -
-out vec3 vWorld;
-out float vFog;  // per vertex: over one grid cell it hardly changes
-void main() {
-  vec4 w = uModel * vec4(aGrid.x * uSize.x, 0.0, aGrid.y * uSize.y, 1.0);
-  float a = sin(uWave.y * (w.x + uWave.z)) + sin(uWave.y * (0.7 * w.z - 0.7 * w.x + uWave.z));
-  w.y += 0.5 * uWave.x * a;
-  vWorld = w.xyz;
-  vFog = fogAmount(length(w.xyz - uCamPos));
-  gl_Position = uViewProj * w;
-}
-)";
-
-// TEXTURED is defined to 0 or 1 in front of this source (two programs).
-const char* kWaterFs = R"(
-in vec3 vWorld;
-in float vFog;
-out vec4 fragColor;
-uniform vec4 uWaterColor;
-uniform vec4 uWaveN;  // amplitude for the normal, k, travel, time
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform float uUnlit;
-uniform sampler2D uTex;
-void main() {
-  vec3 toEye = uCamPos - vWorld;
-  float dist = length(toEye);
-  vec3 v = toEye / dist;
-  // Waves flatten where a pixel covers a good part of a wavelength: there they would only make
-  // moire. The footprint is the pixel's size on the water (derivatives of the position).
-  vec2 fw = fwidth(vWorld.xz);
-  float footprint = max(fw.x, fw.y) * uWaveN.y * 0.159;  // pixel / wavelength
-  float k = uWaveN.y, t = uWaveN.z;
-  float a = 0.5 * uWaveN.x * k * (1.0 - smoothstep(0.06, 0.2, footprint));
-  float c1 = cos(k * (vWorld.x + t));
-  float c2 = cos(k * (0.7 * vWorld.z - 0.7 * vWorld.x + t));
-  // Plus ripples much shorter than the swell, for the glitter.
-  float r = 0.05 * (1.0 - smoothstep(0.06, 0.2, footprint * 4.7)) *
-            cos(k * 4.7 * (vWorld.x * 0.8 + vWorld.z * 0.6) + uWaveN.w * 2.3);
-  vec3 n = normalize(vec3(-(a * (c1 - 0.7 * c2) + r), 1.0, -(a * 0.7 * c2 - r)));
-  vec4 base = uWaterColor;
-#if TEXTURED
-  base *= texture(uTex, vWorld.xz * 0.05 + vec2(uWaveN.w * 0.01, uWaveN.w * 0.007));
-#endif
-  vec3 col = base.rgb;
-  float alpha = base.a;
-  if (uUnlit < 0.5) {
-    col *= mix(uAmbientGround, uAmbientSky, 0.8) + uSunColor * max(dot(n, uSunDir), 0.0);
-    float e = 1.0 - max(dot(n, v), 0.0);
-    float fres = e * e;
-    fres *= fres;
-    col = mix(col, mix(uSkyHorizon, uSkyTop, 0.35), fres * 0.65);
-    float sp = max(dot(n, normalize(uSunDir + v)), 0.0);
-    sp *= sp; sp *= sp; sp *= sp; sp *= sp; sp *= sp; sp *= sp; sp *= sp;  // ^128
-    col += uSunColor * sp * 1.2;
-    alpha = mix(alpha, 1.0, fres * 0.6);
-  }
-  fragColor = vec4(mix(col, uFogColor, vFog), alpha);
-}
-)";
-
-const char* kParticleVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uCamPos;
-uniform vec4 uFog;
-out vec2 vCorner;
-out vec4 vColor;
-void main() {
-  vCorner = aCorner;
-  float d = length(aPos - uCamPos);
-  float f = 0.0;
-  if (uFog.w > 0.5) {
-    if (uFog.w < 1.5) f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    else f = 1.0 - exp(-uFog.z * d);
-  }
-  vColor = vec4(aColor.rgb, aColor.a * (1.0 - f));
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* kParticleFs = R"(
-in vec2 vCorner;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-  float r = dot(vCorner, vCorner);
-  if (r > 1.0) discard;
-  float a = (1.0 - r) * (1.0 - r) * vColor.a;
-  fragColor = vec4(vColor.rgb * a, 1.0);
-}
-)";
-
-struct Vertex {
-  float p[3];
-  float n[3];
-  uint8_t c[4];
-};
-
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+constexpr int kChunksPerFlush = 8;       // see setFlushWithinFrame
+constexpr uint64_t kForgetFrames = 240;  // GPU copies unused this long are let go
 
 Vec3 rgb(Color c) { return Vec3(c.r, c.g, c.b); }
 
-// Cheap stable noise per triangle, so flat terrain faces are not all one colour.
-float hash(int x, int z) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.f;
-}
-
-Vec3 mix3(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); }
-
-// Smooth value noise in 0..1 on a grid of `cell` metres, for colour variation across meadows.
-float patchNoise(float x, float z, float cell) {
-  const float fx = x / cell, fz = z / cell;
-  const int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
-  float tx = fx - ix, tz = fz - iz;
-  tx = tx * tx * (3 - 2 * tx);
-  tz = tz * tz * (3 - 2 * tz);
-  const float a = hash(ix, iz), b = hash(ix + 1, iz), c = hash(ix, iz + 1),
-              d = hash(ix + 1, iz + 1);
-  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * tz;
-}
-
-// Height and slope colouring: wet sand under and at the waterline, meadows in patches of lush
-// and dry grass, rock on steep faces, snow on high gentle ground.
-Vec3 terrainColor(Vec3 at, float upness, float lo, float hi, float water, float jitter) {
-  const Vec3 seabed(0.55f, 0.50f, 0.36f), sand(0.84f, 0.76f, 0.54f), lush(0.33f, 0.52f, 0.22f),
-      dry(0.55f, 0.58f, 0.28f), dark(0.25f, 0.41f, 0.19f), rock(0.48f, 0.45f, 0.41f),
-      snow(0.92f, 0.93f, 0.95f);
-  const float h = at.y;
-  const float range = std::max(hi - lo, 1.f);
-  const float t = (h - lo) / range;
-  const float patch = patchNoise(at.x, at.z, 70), fine = patchNoise(at.x + 17, at.z - 5, 23);
-  Vec3 grass = mix3(lush, dry, std::clamp((patch - 0.55f) * 2.5f, 0.f, 1.f));
-  grass = mix3(grass, dark, std::clamp((0.35f - fine) * 3.f, 0.f, 1.f));
-  Vec3 c;
-  if (h < water - 0.8f)
-    c = seabed;
-  else if (h < water + 1.6f)
-    c = mix3(sand, grass, (h - (water + 0.6f)) / 1.0f);
-  else
-    c = mix3(grass, grass * 0.85f, t * 1.3f);
-  if (h >= water + 1.6f || upness < 0.7f) {
-    const float steep = std::clamp((0.86f - upness) / 0.16f, 0.f, 1.f);
-    c = mix3(c, rock * (upness < 0.6f ? 0.85f : 1.f), steep);
-  }
-  if (range > 30 && t > 0.78f && upness > 0.72f) c = mix3(c, snow, (t - 0.78f) / 0.06f);
-  return c * (0.95f + 0.10f * jitter);
-}
-
-// The unit grid of the water surface: (kWaterGridCells + 1)^2 vertices in -0.5..0.5, indexed
-// tile by tile (kWaterTiles per side) so that tiles can be left out.
-void buildWaterGrid(GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei& count) {
-  const int n = kWaterGridCells, per = kWaterGridCells / kWaterTiles;
-  std::vector<float> v;
-  v.reserve((n + 1) * (n + 1) * 2);
-  for (int z = 0; z <= n; ++z)
-    for (int x = 0; x <= n; ++x) {
-      v.push_back(static_cast<float>(x) / n - 0.5f);
-      v.push_back(static_cast<float>(z) / n - 0.5f);
-    }
-  std::vector<uint16_t> idx;
-  idx.reserve(n * n * 6);
-  for (int tz = 0; tz < kWaterTiles; ++tz)
-    for (int tx = 0; tx < kWaterTiles; ++tx)
-      for (int z = tz * per; z < (tz + 1) * per; ++z)
-        for (int x = tx * per; x < (tx + 1) * per; ++x) {
-          const uint16_t a = static_cast<uint16_t>(z * (n + 1) + x), b = a + 1,
-                         c = static_cast<uint16_t>(a + n + 1), d = c + 1;
-          // Clockwise seen from above (+Y), like every mesh here.
-          idx.insert(idx.end(), {a, c, b, b, c, d});
-        }
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
-               GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-  glGenBuffers(1, &ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(),
-               GL_STATIC_DRAW);
-  glBindVertexArray(0);
-  count = static_cast<GLsizei>(idx.size());
-}
-
 GLint loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+// Water tile t (rows along +z) of a surface this size, in the surface's space: x0, z0, x1, z1.
+Vec4 waterTile(Vec2 size, int t) {
+  const int tx = t % kWaterTiles, tz = t / kWaterTiles;
+  return Vec4((-0.5f + float(tx) / kWaterTiles) * size.x,
+              (-0.5f + float(tz) / kWaterTiles) * size.y,
+              (-0.5f + float(tx + 1) / kWaterTiles) * size.x,
+              (-0.5f + float(tz + 1) / kWaterTiles) * size.y);
+}
 
 Mat4 placement(const Transform& t) {
   return glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
@@ -492,67 +74,43 @@ SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() {
   for (auto& [k, m] : modelMeshes_) release(m);
   for (auto& [k, e] : inlineMeshes_) release(e.lods);
-  for (auto& [k, t] : terrains_)
-    for (auto& c : t.chunks)
-      for (auto& l : c.lods) release(l.mesh);
+  for (auto& [k, t] : terrains_) release(t.mesh);
   for (auto& [k, c] : cubes_) glDeleteTextures(1, &c);
   for (GLuint p : {litProgram_, litFlatProgram_, depthProgram_, skyProgram_, sunProgram_,
                    skyCubeProgram_, waterPrograms_[0], waterPrograms_[1], particleProgram_})
     if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-  if (waterGrid_.vao) {
-    glDeleteVertexArrays(1, &waterGrid_.vao);
-    glDeleteBuffers(1, &waterGrid_.vbo);
-    glDeleteBuffers(1, &waterGrid_.ibo);
-  }
-  if (particleVao_) {
-    glDeleteVertexArrays(1, &particleVao_);
-    glDeleteBuffers(1, &particleVbo_);
-  }
+  release(waterGrid_.arrays);
+  release(particles_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
-  if (skyDome_.vao) {
-    glDeleteVertexArrays(1, &skyDome_.vao);
-    glDeleteBuffers(1, &skyDome_.vbo);
-    glDeleteBuffers(1, &skyDome_.ibo);
-  }
+  release(skyDome_.arrays);
 }
 
 bool SceneRenderer::init() {
-  const std::string lighting = kLightingGlsl;
-  litProgram_ = compileProgram("lit", kInstanceAttribs + lighting + kLitVs,
-                               std::string("#define SHADOWS 1\n") + kLitFs);
-  litFlatProgram_ = compileProgram("litNoShadow", kInstanceAttribs + lighting + kLitVs,
-                                   std::string("#define SHADOWS 0\n") + kLitFs);
-  depthProgram_ = compileProgram("depth", std::string(kInstanceAttribs) + kDepthVs, kDepthFs);
-  skyProgram_ = compileProgram("sky", kSkyDomeVs, kSkyDomeFs);
-  sunProgram_ = compileProgram("sun", kSunVs, kSunFs);
-  buildSkyDome();
-  skyCubeProgram_ = compileProgram("skyCube", kSkyVs, kSkyCubeFs);
+  auto compile = [](const char* name, const ShaderSources& s) {
+    return compileProgram(name, s.vertex, s.fragment);
+  };
+  litProgram_ = compile("lit", litShader(true));
+  litFlatProgram_ = compile("litNoShadow", litShader(false));
+  depthProgram_ = compile("depth", depthShader());
+  skyProgram_ = compile("sky", skyDomeShader());
+  sunProgram_ = compile("sun", sunShader());
+  skyDome_ = buildSkyDome();
+  skyCubeProgram_ = compile("skyCube", skyCubeShader());
   for (int t = 0; t < 2; ++t)
-    waterPrograms_[t] = compileProgram(
-        t ? "waterTextured" : "water", lighting + kWaterVs,
-        std::string("#define TEXTURED ") + (t ? "1\n" : "0\n") + lighting + kWaterFs);
-  particleProgram_ = compileProgram("particles", kParticleVs, kParticleFs);
+    waterPrograms_[t] = compile(t ? "waterTextured" : "water", waterShader(t != 0));
+  particleProgram_ = compile("particles", particleShader());
   if (!litProgram_ || !litFlatProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
       !skyCubeProgram_ || !waterPrograms_[0] || !waterPrograms_[1] || !particleProgram_)
     return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
-  buildWaterGrid(waterGrid_.vao, waterGrid_.vbo, waterGrid_.ibo, waterGrid_.indices);
-
-  glGenVertexArrays(1, &particleVao_);
-  glBindVertexArray(particleVao_);
-  glGenBuffers(1, &particleVbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 36, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(20));
-  glBindVertexArray(0);
+  waterGrid_ = buildWaterGrid();
+  // Position, corner, colour; filled per frame.
+  particles_ = makeVertexArray(nullptr, 0, 36,
+                               {{0, 3}, {1, 2, GL_FLOAT, false, 12}, {2, 4, GL_FLOAT, false, 20}});
 
   // Samplers never move.
   glUseProgram(litProgram_);
@@ -606,102 +164,6 @@ void SceneRenderer::ensureShadowMap() {
 
 // [SECTION] GPU copies of engine meshes, terrain and skies
 
-// Engine meshes are plain triangle lists with face normals. Here they become indexed: every
-// triangle's last vertex carries its face's normal and colour (flat varyings read only that one),
-// so triangles of one face share vertices and the others are shared by position alone. A box
-// needs 14 to 24 vertices instead of 36.
-SceneRenderer::GpuMesh SceneRenderer::upload(const Mesh& mesh) {
-  GpuMesh g;
-  g.bounds = mesh.bounds;
-  if (mesh.empty()) return g;
-  struct Key {
-    std::array<float, 3> p;
-    std::array<float, 3> n;
-    std::array<uint8_t, 4> c;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      size_t h = 1469598103934665603ull;
-      auto mixIn = [&](const void* data, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-      };
-      mixIn(k.p.data(), sizeof k.p);
-      mixIn(k.n.data(), sizeof k.n);
-      mixIn(k.c.data(), sizeof k.c);
-      return h;
-    }
-  };
-  struct PosHash {
-    size_t operator()(const std::array<float, 3>& p) const {
-      size_t h = 1469598103934665603ull;
-      const auto* b = reinterpret_cast<const unsigned char*>(p.data());
-      for (size_t i = 0; i < sizeof p; ++i) h = (h ^ b[i]) * 1099511628211ull;
-      return h;
-    }
-  };
-  std::vector<Vertex> v;
-  std::vector<uint32_t> idx;
-  std::unordered_map<Key, uint32_t, KeyHash> byFace;
-  std::unordered_map<std::array<float, 3>, uint32_t, PosHash> byPosition;
-  v.reserve(mesh.positions.size() / 2);
-  idx.reserve(mesh.positions.size());
-  for (size_t i = 0; i < mesh.positions.size(); ++i) {
-    const Vec3 p = mesh.positions[i], n = mesh.normals[i];
-    const Color c = mesh.colors[i];
-    const Key k{
-        {p.x, p.y, p.z}, {n.x, n.y, n.z}, {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}};
-    const bool provoking = i % 3 == 2;
-    uint32_t at;
-    if (auto f = byFace.find(k); f != byFace.end()) {
-      at = f->second;
-    } else if (auto q = byPosition.find(k.p); !provoking && q != byPosition.end()) {
-      at = q->second;
-    } else {
-      at = static_cast<uint32_t>(v.size());
-      v.push_back(Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {k.c[0], k.c[1], k.c[2], k.c[3]}});
-      byFace.emplace(k, at);
-      byPosition.emplace(k.p, at);
-    }
-    idx.push_back(at);
-  }
-  glGenVertexArrays(1, &g.vao);
-  glBindVertexArray(g.vao);
-  glGenBuffers(1, &g.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
-               GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<void*>(24));
-  for (GLuint a = 3; a <= 6; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribDivisor(a, 1);
-  }
-  glGenBuffers(1, &g.ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
-               GL_STATIC_DRAW);
-  glBindVertexArray(0);
-  g.vertices = static_cast<GLsizei>(v.size());
-  g.indices = static_cast<GLsizei>(idx.size());
-  g.wideIndices = true;
-  g.instanced = true;
-  return g;
-}
-
-void SceneRenderer::release(GpuMesh& m) {
-  if (m.vao) glDeleteVertexArrays(1, &m.vao);
-  if (m.vbo) glDeleteBuffers(1, &m.vbo);
-  if (m.ibo) glDeleteBuffers(1, &m.ibo);
-  m = GpuMesh{};
-}
-
 void SceneRenderer::uploadInstances() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t bytes = instances_.size() * sizeof(Mat4);
@@ -713,7 +175,7 @@ void SceneRenderer::uploadInstances() {
 }
 
 void SceneRenderer::drawInstances(const GpuMesh& m, size_t first, size_t count) {
-  glBindVertexArray(m.vao);
+  glBindVertexArray(m.arrays.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   for (GLuint c = 0; c < 4; ++c)
     glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
@@ -729,12 +191,12 @@ void SceneRenderer::setConstantModel(const Mat4& m) {
   for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(3 + c, &m[c][0]);
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::meshFor(const ModelRenderer& r, int lod) {
+const GpuMesh* SceneRenderer::meshFor(const ModelRenderer& r, int lod) {
   if (r.parts.empty()) {
     // A model file's mesh is immutable for the run: one GPU copy shared by every unit.
     const std::string& path = r.model.path();
     if (path.empty()) return nullptr;
-    return lodOf(modelMeshes_[path], r, lod);
+    return modelLodMesh(modelMeshes_[path], r, lod);
   }
   InlineMesh& e = inlineMeshes_[&r];
   e.lastFrame = frame_;
@@ -743,69 +205,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::meshFor(const ModelRenderer& r, int
     e.model = r.model.path();
     e.parts = r.parts;
   }
-  return lodOf(e.lods, r, lod);
-}
-
-static_assert(SceneRenderer::kModelLods == 3, "ModelLods::alias starts as {0, 1, 2}");
-
-void SceneRenderer::release(ModelLods& lods) {
-  for (int i = 0; i < kModelLods; ++i)
-    if (lods.alias[i] == i) release(lods.mesh[i]);
-  lods = ModelLods{};
-}
-
-namespace {
-
-// The parts of a coarser level of detail: round parts with about `sides` of their sides (at
-// least `minSides`, spheres at least 6), parts whose longest side is under `smallest` metres
-// left out.
-std::vector<ModelPart> coarserParts(const std::vector<ModelPart>& parts, float sides, int minSides,
-                                    float smallest) {
-  std::vector<ModelPart> out;
-  for (const ModelPart& p : parts) {
-    if (std::max({p.size.x, p.size.y, p.size.z}) < smallest) continue;
-    ModelPart q = p;
-    if (p.shape != Shape::Box && p.shape != Shape::Wedge) {
-      const int n = p.segments <= 0 ? 12 : std::min(p.segments, 64);
-      const int floor = p.shape == Shape::Sphere ? std::max(minSides, 6) : minSides;
-      q.segments = std::min(n, std::max(floor, static_cast<int>(std::lround(n * sides))));
-    }
-    out.push_back(q);
-  }
-  return out;
-}
-
-}  // namespace
-
-const SceneRenderer::GpuMesh* SceneRenderer::lodOf(ModelLods& lods, const ModelRenderer& r,
-                                                   int lod) {
-  lod = std::clamp(lod, 0, kModelLods - 1);
-  if (!lods.made[0]) {
-    lods.mesh[0] = upload(r.mesh());
-    lods.made[0] = true;
-  }
-  for (int i = 1; i <= lod; ++i) {
-    if (lods.made[i]) continue;
-    lods.made[i] = true;
-    std::vector<ModelPart> all;
-    if (const ModelAsset* a = r.model.get()) all = a->desc.parts;
-    all.insert(all.end(), r.parts.begin(), r.parts.end());
-    const float size = glm::length(r.mesh().bounds.size());
-    // Far levels: two thirds of the sides and parts under 3 % of the model's diagonal gone,
-    // then half the sides and parts under 8 % gone.
-    const std::vector<ModelPart> coarse = i == 1 ? coarserParts(all, 0.67f, 5, 0.03f * size)
-                                                 : coarserParts(all, 0.5f, 4, 0.08f * size);
-    const std::vector<ModelPart> finer = i == 1 ? all : coarserParts(all, 0.67f, 5, 0.03f * size);
-    if (coarse.empty() || coarse == finer) {
-      lods.alias[i] = lods.alias[i - 1];
-      continue;
-    }
-    ModelDesc desc;
-    desc.parts = coarse;
-    lods.mesh[i] = upload(buildMesh(desc));
-  }
-  const GpuMesh& m = lods.mesh[lods.alias[lod]];
-  return m.vao ? &m : nullptr;
+  return modelLodMesh(e.lods, r, lod);
 }
 
 int SceneRenderer::modelLod(const Camera& camera, const Aabb& box, float bias) {
@@ -819,134 +219,6 @@ int SceneRenderer::modelLod(const Camera& camera, const Aabb& box, float bias) {
   return pixels >= kLodPixels[0] ? 0 : (pixels >= kLodPixels[1] ? 1 : 2);
 }
 
-// One chunk of terrain at one level of detail: an indexed grid with two copies of every point.
-// Copy 0 is the last (colour-giving) vertex of the first triangle of the cell to its lower left,
-// copy 1 of the second triangle of the cell below-left of it, so every triangle keeps its own
-// flat colour while the positions are shared. Inner chunk edges get skirts hanging below the
-// surface in the surface's own colour, hiding the cracks where a coarser neighbour meets it.
-SceneRenderer::TerrainLod SceneRenderer::terrainChunk(const HeightField& f, int cx, int cz,
-                                                      int cells, int step, float waterLevel) {
-  const int cellsX = f.samplesX() - 1, cellsZ = f.samplesZ() - 1;
-  const float cs = f.cellSize();
-  auto point = [&](int ix, int iz) {
-    ix = std::min(ix, cellsX);
-    iz = std::min(iz, cellsZ);
-    return Vec3(ix * cs, f.sample(ix, iz), iz * cs);
-  };
-  const int nx = (std::min(cx + cells, cellsX) - cx + step - 1) / step;
-  const int nz = (std::min(cz + cells, cellsZ) - cz + step - 1) / step;
-  std::vector<Vertex> v(static_cast<size_t>((nx + 1) * (nz + 1) * 2));
-  auto vi = [&](int i, int j, int copy) {
-    return static_cast<uint16_t>((j * (nx + 1) + i) * 2 + copy);
-  };
-  TerrainLod lod;
-  GpuMesh& g = lod.mesh;
-  for (int j = 0; j <= nz; ++j)
-    for (int i = 0; i <= nx; ++i) {
-      const Vec3 p = point(cx + i * step, cz + j * step);
-      g.bounds.encapsulate(p);
-      for (int c = 0; c < 2; ++c)
-        v[vi(i, j, c)] = Vertex{{p.x, p.y, p.z}, {0, 1, 0}, {255, 255, 255, 255}};
-    }
-  std::vector<uint16_t> idx;
-  idx.reserve(static_cast<size_t>(nx * nz * 6));
-  auto shadeInto = [&](Vertex& out, Vec3 a, Vec3 b, Vec3 c, int hx, int hz) {
-    const Vec3 n = glm::normalize(glm::cross(b - a, c - a));
-    const Vec3 col = terrainColor((a + b + c) / 3.f, n.y, f.minHeight(), f.maxHeight(), waterLevel,
-                                  hash(hx, hz));
-    out.n[0] = n.x;
-    out.n[1] = n.y;
-    out.n[2] = n.z;
-    out.c[0] = toByte(col.r);
-    out.c[1] = toByte(col.g);
-    out.c[2] = toByte(col.b);
-  };
-  // Cells block by block; a block spans the same ground at every level of detail.
-  constexpr int kB = kTerrainBlocks;
-  auto blockOf = [&](int i) { return std::min(kB - 1, i * step * kB / cells); };
-  for (int b = 0; b < kB * kB; ++b) {
-    lod.blocks[b][0] = static_cast<GLsizei>(idx.size());
-    for (int j = 0; j < nz; ++j) {
-      if (blockOf(j) != b / kB) continue;
-      for (int i = 0; i < nx; ++i) {
-        if (blockOf(i) != b % kB) continue;
-        const int gx = cx / step + i, gz = cz / step + j;
-        const Vec3 p00 = point(cx + i * step, cz + j * step);
-        const Vec3 p10 = point(cx + (i + 1) * step, cz + j * step);
-        const Vec3 p01 = point(cx + i * step, cz + (j + 1) * step);
-        const Vec3 p11 = point(cx + (i + 1) * step, cz + (j + 1) * step);
-        shadeInto(v[vi(i + 1, j, 0)], p00, p01, p10, gx * 2, gz);
-        shadeInto(v[vi(i + 1, j + 1, 1)], p10, p01, p11, gx * 2 + 1, gz);
-        idx.insert(idx.end(), {vi(i, j, 0), vi(i, j + 1, 0), vi(i + 1, j, 0), vi(i + 1, j, 0),
-                               vi(i, j + 1, 0), vi(i + 1, j + 1, 1)});
-        for (const Vec3& p : {p00, p10, p01, p11}) lod.blockBounds[b].encapsulate(p);
-      }
-    }
-    lod.blocks[b][1] = static_cast<GLsizei>(idx.size()) - lod.blocks[b][0];
-  }
-  // Skirts along each inner edge, facing outwards, in the colour of the cell beside them. Each
-  // edge is its own index range: it is drawn only while the neighbour across it has another level
-  // of detail (the only time a crack can open there).
-  g.indices = static_cast<GLsizei>(idx.size());
-  const float depth = std::max(2.f, (f.maxHeight() - f.minHeight()) * 0.08f);
-  auto skirt = [&](int i0, int j0, int i1, int j1, const Vertex& shade, Vec3 outward) {
-    const Vec3 a = point(cx + i0 * step, cz + j0 * step), b = point(cx + i1 * step, cz + j1 * step);
-    const Vec3 pts[4] = {a, b, a - Vec3(0, depth, 0), b - Vec3(0, depth, 0)};
-    const uint16_t base = static_cast<uint16_t>(v.size());
-    for (const Vec3& p : pts) {
-      Vertex s = shade;
-      s.p[0] = p.x;
-      s.p[1] = p.y;
-      s.p[2] = p.z;
-      v.push_back(s);
-      g.bounds.encapsulate(p);
-    }
-    const uint16_t A = base, B = base + 1, A2 = base + 2, B2 = base + 3;
-    // Clockwise seen from outside: (a, a', b) faces outwards when its normal agrees.
-    if (glm::dot(glm::cross(pts[2] - pts[0], pts[1] - pts[0]), outward) > 0)
-      idx.insert(idx.end(), {A, A2, B, B, A2, B2});
-    else
-      idx.insert(idx.end(), {A, B, A2, B, B2, A2});
-  };
-  auto edge = [&](int e, bool inner, auto&& body) {
-    g.edges[e][0] = static_cast<GLsizei>(idx.size());
-    if (inner) body();
-    g.edges[e][1] = static_cast<GLsizei>(idx.size()) - g.edges[e][0];
-  };
-  edge(0, cx > 0, [&] {
-    for (int j = 0; j < nz; ++j) skirt(0, j, 0, j + 1, v[vi(1, j, 0)], Vec3(-1, 0, 0));
-  });
-  edge(1, cx + cells < cellsX, [&] {
-    for (int j = 0; j < nz; ++j) skirt(nx, j, nx, j + 1, v[vi(nx, j, 0)], Vec3(1, 0, 0));
-  });
-  edge(2, cz > 0, [&] {
-    for (int i = 0; i < nx; ++i) skirt(i, 0, i + 1, 0, v[vi(i + 1, 0, 0)], Vec3(0, 0, -1));
-  });
-  edge(3, cz + cells < cellsZ, [&] {
-    for (int i = 0; i < nx; ++i) skirt(i, nz, i + 1, nz, v[vi(i + 1, nz - 1, 0)], Vec3(0, 0, 1));
-  });
-
-  glGenVertexArrays(1, &g.vao);
-  glBindVertexArray(g.vao);
-  glGenBuffers(1, &g.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
-               GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<void*>(24));
-  glGenBuffers(1, &g.ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(),
-               GL_STATIC_DRAW);
-  glBindVertexArray(0);
-  return lod;
-}
-
 const SceneRenderer::GpuTerrain* SceneRenderer::terrainFor(
     const std::shared_ptr<const HeightField>& field, float waterLevel) {
   auto it = terrains_.find(field.get());
@@ -956,28 +228,10 @@ const SceneRenderer::GpuTerrain* SceneRenderer::terrainFor(
     return &it->second;
   }
   if (it != terrains_.end()) {
-    for (auto& c : it->second.chunks)
-      for (auto& l : c.lods) release(l.mesh);
+    release(it->second.mesh);
     terrains_.erase(it);
   }
-  GpuTerrain t;
-  t.field = field;
-  t.waterLevel = waterLevel;
-  t.lastFrame = frame_;
-  const HeightField& f = *field;
-  const int cellsX = f.samplesX() - 1, cellsZ = f.samplesZ() - 1;
-  const int step =
-      std::max(1, (std::max(cellsX, cellsZ) + kTerrainMaxCells - 1) / kTerrainMaxCells);
-  const int chunk = kTerrainChunkCells * step;
-  t.chunksX = (cellsX + chunk - 1) / chunk;
-  t.chunksZ = (cellsZ + chunk - 1) / chunk;
-  for (int cz = 0; cz < cellsZ; cz += chunk)
-    for (int cx = 0; cx < cellsX; cx += chunk) {
-      TerrainChunk c;
-      for (int lod = 0; lod < kTerrainLods; ++lod)
-        c.lods[lod] = terrainChunk(f, cx, cz, chunk, step << lod, waterLevel);
-      t.chunks.push_back(c);
-    }
+  GpuTerrain t{field, waterLevel, buildTerrain(*field, waterLevel), frame_};
   return &terrains_.emplace(field.get(), std::move(t)).first->second;
 }
 
@@ -1089,25 +343,7 @@ void SceneRenderer::render(World& world, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   }
 
-  // Forget GPU copies of inline models no renderer asked for in a while.
-  if (frame_ % 240 == 0) {
-    for (auto it = inlineMeshes_.begin(); it != inlineMeshes_.end();)
-      if (frame_ - it->second.lastFrame > 240) {
-        release(it->second.lods);
-        it = inlineMeshes_.erase(it);
-      } else {
-        ++it;
-      }
-    std::erase_if(dryTiles_, [&](const auto& e) { return frame_ - e.second.lastFrame > 240; });
-    for (auto it = terrains_.begin(); it != terrains_.end();)
-      if (frame_ - it->second.lastFrame > 240) {
-        for (auto& c : it->second.chunks)
-          for (auto& l : c.lods) release(l.mesh);
-        it = terrains_.erase(it);
-      } else {
-        ++it;
-      }
-  }
+  if (frame_ % kForgetFrames == 0) releaseUnused();
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -1122,9 +358,43 @@ void SceneRenderer::render(World& world, int width, int height) {
   }
 }
 
+void SceneRenderer::releaseUnused() {
+  // Entries no frame has asked for in kForgetFrames frames, released first.
+  auto forget = [&](auto& cache, auto drop) {
+    for (auto it = cache.begin(); it != cache.end();)
+      if (frame_ - it->second.lastFrame > kForgetFrames) {
+        drop(it->second);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
+  };
+  forget(inlineMeshes_, [](InlineMesh& e) { release(e.lods); });
+  forget(dryTiles_, [](DryTiles&) {});
+  forget(terrains_, [](GpuTerrain& t) { release(t.mesh); });
+}
+
 void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
   ensureShadowMap();
   if (!shadowFbo_) return;
+  fitShadowView(camera, sunTowards);
+  collectCasters(camera);
+  // The same light, casters and places as the map already holds: it would come out the same.
+  shadowCastersNow_.clear();
+  for (const DrawItem& d : opaque_)
+    shadowCastersNow_.push_back({d.mesh->arrays.vao, d.mesh->indices, twoSided(d), d.model});
+  const bool unchanged =
+      shadowMapDrawn_ && shadowVP_ == shadowDrawnVP_ && shadowCastersNow_ == shadowCasters_;
+  std::swap(shadowCasters_, shadowCastersNow_);
+  shadowDrawnVP_ = shadowVP_;
+  if (unchanged) {
+    opaque_.clear();
+    return;
+  }
+  drawCasters();
+}
+
+void SceneRenderer::fitShadowView(const Camera& camera, Vec3 sunTowards) {
   // A sphere around the first kShadowDistance metres of the view: the box does not change size
   // as the camera turns, and snapping its centre to whole texels keeps edges from crawling.
   const float n = std::max(camera.nearClipPlane, 0.01f);
@@ -1151,11 +421,12 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
   proj = glm::translate(Mat4(1), Vec3(snapped - Vec2(o), 0)) * proj;
   shadowVP_ = proj * view;
   shadowTexel_ = 2 * radius / shadowSize_;
-  const Frustum lightFrustum = Frustum::fromViewProjection(shadowVP_);
-  shadowVolume_ = lightFrustum;
+  shadowVolume_ = Frustum::fromViewProjection(shadowVP_);
   shadowLightDir_ = dir;
-  casterBoxes_.clear();
+}
 
+void SceneRenderer::collectCasters(const Camera& camera) {
+  casterBoxes_.clear();
   RenderWorld& rworld = *RenderWorld::current();
   opaque_.clear();
   for (ModelRenderer* r : rworld.renderers()) {
@@ -1169,7 +440,7 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
     if (mat && (mat->additive || mat->transparent)) continue;
     const Mat4 model = r->transform().localToWorld();
     const Aabb box = m->bounds.transformed(model);
-    if (!lightFrustum.intersects(box)) continue;
+    if (!shadowVolume_.intersects(box)) continue;
     casterBoxes_.push_back(box);
     // Never finer than the frame will draw the model (a finer caster would stand out of the
     // drawn surface and shade it): the frame after this one picks its levels a little later.
@@ -1182,25 +453,15 @@ void SceneRenderer::shadowPass(const Camera& camera, Vec3 sunTowards) {
     opaque_.push_back(DrawItem{m, model, mat, false, 0});
   }
   // Double-sided (open) meshes last, without culling.
-  auto twoSided = [](const DrawItem& d) { return d.material && d.material->doubleSided; };
-  std::stable_sort(opaque_.begin(), opaque_.end(), [&](const DrawItem& x, const DrawItem& y) {
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& x, const DrawItem& y) {
     if (twoSided(x) != twoSided(y)) return twoSided(y);
     return x.mesh < y.mesh;
   });
+}
 
-  // The same light, casters and places as the map already holds: it would come out the same.
-  shadowCastersNow_.clear();
-  for (const DrawItem& d : opaque_)
-    shadowCastersNow_.push_back({d.mesh->vao, d.mesh->indices, twoSided(d), d.model});
-  const bool unchanged =
-      shadowMapDrawn_ && shadowVP_ == shadowDrawnVP_ && shadowCastersNow_ == shadowCasters_;
-  std::swap(shadowCasters_, shadowCastersNow_);
-  shadowDrawnVP_ = shadowVP_;
-  if (unchanged) {
-    opaque_.clear();
-    return;
-  }
+bool SceneRenderer::twoSided(const DrawItem& d) { return d.material && d.material->doubleSided; }
 
+void SceneRenderer::drawCasters() {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
   glDisable(GL_SCISSOR_TEST);
@@ -1312,11 +573,8 @@ const std::vector<char>& SceneRenderer::dryTiles(const WaterSurface& w) {
   const Mat4 model = placement(w.transform());
   const float top = pos.y + w.waveAmplitude + 0.3f;
   for (int t = 0; t < kWaterTiles * kWaterTiles; ++t) {
-    const int tx = t % kWaterTiles, tz = t / kWaterTiles;
-    const float x0 = (-0.5f + float(tx) / kWaterTiles) * w.size.x;
-    const float x1 = (-0.5f + float(tx + 1) / kWaterTiles) * w.size.x;
-    const float z0 = (-0.5f + float(tz) / kWaterTiles) * w.size.y;
-    const float z1 = (-0.5f + float(tz + 1) / kWaterTiles) * w.size.y;
+    const Vec4 r = waterTile(w.size, t);
+    const float x0 = r.x, z0 = r.y, x1 = r.z, z1 = r.w;
     for (const TerrainRef& tr : terrainRefs_) {
       // The tile's corners in the terrain's grid; a tile is dry when every sample around it
       // stands above the highest wave, so the terrain hides all of it.
@@ -1348,10 +606,54 @@ const std::vector<char>& SceneRenderer::dryTiles(const WaterSurface& w) {
   return d.tiles;
 }
 
+// [SECTION] Camera passes
+
 void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   RenderWorld& rworld = world.system<RenderWorld>();
   const RenderSettings& settings = rworld.settings();
+  const FrameLights lights = frameLights(rworld);
+  if (!beginCamera(camera)) return;
+  const bool shadowed = shadowsValid_ && lights.shadowMode > 0;
+  collectModels(rworld, camera, shadowed);
 
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // engine meshes wind clockwise seen from outside
+  glDisable(GL_BLEND);
+
+  if (shadowed) {
+    // Soft: the hardware's 2x2 compare filter; hard: one texel.
+    const GLint filter = lights.shadowMode == 2 && !hardShadowsOnly_ ? GL_LINEAR : GL_NEAREST;
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  bindLitPrograms(camera, lights, settings);
+  drawOpaque();
+  if (flushWithinFrame_) glFlush();
+  drawTerrain(camera, shadowed);
+  if (flushWithinFrame_) glFlush();
+
+  // Sky behind everything drawn so far: only uncovered pixels run its shader.
+  if (camera.clearFlags == CameraClear::Skybox) {
+    const Material* sky = camera.skyMaterial.get();
+    if (!sky) sky = settings.skyMaterial.get();
+    drawSky(camera, sky, settings, lights.sunTowards, lights.sunColor);
+  }
+  drawWater(rworld, camera, lights);
+  drawBlended();
+  drawParticles(world, camera, settings);
+  glBindVertexArray(0);
+}
+
+SceneRenderer::FrameLights SceneRenderer::frameLights(const RenderWorld& rworld) {
   FrameLights lights;
   if (const Light* sun = rworld.sun(); sun && sun->isActiveAndEnabled()) {
     lights.sunTowards = -glm::normalize(sun->direction());
@@ -1365,13 +667,16 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
       lights.pointColor[lights.points] = rgb(l->color) * l->intensity;
       ++lights.points;
     }
+  return lights;
+}
 
+bool SceneRenderer::beginCamera(const Camera& camera) {
   const Vec4 px = camera.pixelRect();
   const GLint vx = static_cast<GLint>(std::lround(px.x)),
               vy = static_cast<GLint>(std::lround(px.y));
   const GLsizei vw = static_cast<GLsizei>(std::lround(px.z)),
                 vh = static_cast<GLsizei>(std::lround(px.w));
-  if (vw <= 0 || vh <= 0) return;
+  if (vw <= 0 || vh <= 0) return false;
   glViewport(vx, vy, vw, vh);
   glScissor(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
@@ -1389,16 +694,17 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
       glClear(GL_DEPTH_BUFFER_BIT);
       break;
   }
+  return true;
+}
 
-  // Visible models, split into opaque (front to back, for early depth rejection) and blended
-  // (back to front).
+void SceneRenderer::collectModels(RenderWorld& rworld, const Camera& camera, bool shadowed) {
+  // Opaque front to back, for early depth rejection; blended back to front.
   visible_.clear();
   rworld.cull(camera, visible_);
   opaque_.clear();
   blended_.clear();
   const Vec3 eye = camera.transform().position();
   const Vec3 fwd = camera.transform().forward();
-  const bool shadowed = shadowsValid_ && lights.shadowMode > 0;
   for (ModelRenderer* r : visible_) {
     const GpuMesh* m = meshFor(*r);
     if (!m) continue;
@@ -1420,112 +726,107 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
             [](const DrawItem& a, const DrawItem& b) { return a.sortKey < b.sortKey; });
   std::sort(blended_.begin(), blended_.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.sortKey > b.sortKey; });
+}
 
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glActiveTexture(GL_TEXTURE0);
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // engine meshes wind clockwise seen from outside
-  glDisable(GL_BLEND);
-
-  if (shadowed) {
-    // Soft: the hardware's 2x2 compare filter; hard: one texel.
-    const GLint filter = lights.shadowMode == 2 && !hardShadowsOnly_ ? GL_LINEAR : GL_NEAREST;
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glBindTexture(GL_TEXTURE_2D, 0);
+const SceneRenderer::LitProgram& SceneRenderer::LitPrograms::use(bool withShadows) {
+  if (current != &programs[withShadows]) {
+    current = &programs[withShadows];
+    glUseProgram(current->id);
   }
-  // The lit program without the shadow lookup [0] and with it [1]: what receives no shadow, or
-  // lies wholly beyond their reach, takes the cheaper one.
-  struct LitProgram {
-    GLuint id;
-    GLint tint, unlit, receive, additive, twoSided;
-  };
-  LitProgram programs[2];
+  return *current;
+}
+
+void SceneRenderer::LitPrograms::setMaterial(const Material* m, bool receive) {
+  const LitProgram& p = use(receive);
+  setUniform(p.tint, m ? m->color : Color{});
+  setUniform(p.unlit, m && m->unlit ? 1.f : 0.f);
+  setUniform(p.receive, receive ? 1.f : 0.f);
+  const bool two = m && m->doubleSided;
+  setUniform(p.twoSided, two ? 1.f : 0.f);
+  if (two)
+    glDisable(GL_CULL_FACE);
+  else
+    glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::bindLitPrograms(const Camera& camera, const FrameLights& lights,
+                                    const RenderSettings& settings) {
+  // What receives no shadow, or lies wholly beyond their reach, takes the cheaper program.
   for (int i = 0; i < 2; ++i) {
     const GLuint p = i ? litProgram_ : litFlatProgram_;
-    programs[i] = {p,
-                   loc(p, "uTint"),
-                   loc(p, "uUnlit"),
-                   loc(p, "uReceive"),
-                   loc(p, "uAdditive"),
-                   loc(p, "uTwoSided")};
+    lit_.programs[i] = {p,
+                        loc(p, "uTint"),
+                        loc(p, "uUnlit"),
+                        loc(p, "uReceive"),
+                        loc(p, "uAdditive"),
+                        loc(p, "uTwoSided")};
     bindFrameUniforms(p, camera, lights, settings);
     setUniform(loc(p, "uShadowOffset"), shadowsValid_ ? 1.5f * shadowTexel_ : 0.f);
-    setUniform(programs[i].additive, 0.f);
+    setUniform(lit_.programs[i].additive, 0.f);
   }
-  const LitProgram* lit = nullptr;
-  auto useLit = [&](bool withShadows) -> const LitProgram& {
-    if (lit != &programs[withShadows]) {
-      lit = &programs[withShadows];
-      glUseProgram(lit->id);
-    }
-    return *lit;
-  };
-  auto setMaterial = [&](const Material* m, bool receive) {
-    const LitProgram& p = useLit(receive);
-    setUniform(p.tint, m ? m->color : Color{});
-    setUniform(p.unlit, m && m->unlit ? 1.f : 0.f);
-    setUniform(p.receive, receive ? 1.f : 0.f);
-    const bool two = m && m->doubleSided;
-    setUniform(p.twoSided, two ? 1.f : 0.f);
-    if (two)
-      glDisable(GL_CULL_FACE);
-    else
-      glEnable(GL_CULL_FACE);
-  };
-  // Opaque models: one instanced draw per mesh, material and shadow flag, batches nearest
-  // first (shadowed ones, which are all near, before the rest: one program switch).
-  if (!opaque_.empty()) {
-    std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& x, const DrawItem& y) {
-      if (x.mesh != y.mesh) return x.mesh < y.mesh;
-      if (x.material != y.material) return x.material < y.material;
-      return x.receiveShadows < y.receiveShadows;
-    });
-    instances_.clear();
-    batches_.clear();
-    for (size_t i = 0; i < opaque_.size(); ++i) {
-      const DrawItem& d = opaque_[i];
-      if (i == 0 || d.mesh != opaque_[i - 1].mesh || d.material != opaque_[i - 1].material ||
-          d.receiveShadows != opaque_[i - 1].receiveShadows)
-        batches_.push_back({d.mesh, d.material, d.receiveShadows, instances_.size(), 0, d.sortKey});
-      Batch& b = batches_.back();
-      ++b.count;
-      b.nearest = std::min(b.nearest, d.sortKey);
-      instances_.push_back(d.model);
-    }
-    std::sort(batches_.begin(), batches_.end(), [](const Batch& x, const Batch& y) {
-      if (x.receive != y.receive) return x.receive;
-      return x.nearest < y.nearest;
-    });
-    uploadInstances();
-    for (const Batch& b : batches_) {
-      setMaterial(b.material, b.receive);
-      drawInstances(*b.mesh, b.first, b.count);
-    }
+  lit_.current = nullptr;
+}
+
+void SceneRenderer::drawOpaque() {
+  // One instanced draw per mesh, material and shadow flag, batches nearest first (shadowed
+  // ones, which are all near, before the rest: one program switch).
+  if (opaque_.empty()) return;
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& x, const DrawItem& y) {
+    if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    if (x.material != y.material) return x.material < y.material;
+    return x.receiveShadows < y.receiveShadows;
+  });
+  instances_.clear();
+  batches_.clear();
+  for (size_t i = 0; i < opaque_.size(); ++i) {
+    const DrawItem& d = opaque_[i];
+    if (i == 0 || d.mesh != opaque_[i - 1].mesh || d.material != opaque_[i - 1].material ||
+        d.receiveShadows != opaque_[i - 1].receiveShadows)
+      batches_.push_back({d.mesh, d.material, d.receiveShadows, instances_.size(), 0, d.sortKey});
+    Batch& b = batches_.back();
+    ++b.count;
+    b.nearest = std::min(b.nearest, d.sortKey);
+    instances_.push_back(d.model);
   }
+  std::sort(batches_.begin(), batches_.end(), [](const Batch& x, const Batch& y) {
+    if (x.receive != y.receive) return x.receive;
+    return x.nearest < y.nearest;
+  });
+  uploadInstances();
+  for (const Batch& b : batches_) {
+    lit_.setMaterial(b.material, b.receive);
+    drawInstances(*b.mesh, b.first, b.count);
+  }
+}
 
-  if (flushWithinFrame_) glFlush();
-
-  // Terrain, chunk by chunk.
+void SceneRenderer::drawTerrain(const Camera& camera, bool shadowed) {
+  // Chunk by chunk, near ones first.
   const Frustum frustum = camera.frustum();
   const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
+  const Vec3 eye = camera.transform().position();
   int terrainShadows = -1;  // the program the terrain's material was last set for
+  auto useShadows = [&](bool on) {
+    if (static_cast<int>(on) == terrainShadows) return;
+    lit_.setMaterial(nullptr, on);
+    terrainShadows = on;
+  };
+  auto drawRange = [&](GLsizei first, GLsizei count) {
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(first) * 2));
+    ++stats_.drawCalls;
+    stats_.triangles += count / 3;
+  };
   for (const TerrainRef& t : terrainRefs_) {
     if (t.layer >= 0 && t.layer < 32 && !(mask >> t.layer & 1u)) continue;
     setConstantModel(t.model);
     // Level of detail of every chunk (visible or not: neighbours decide the skirts).
-    const auto& chunks = t.terrain->chunks;
+    const TerrainMesh& terrain = t.terrain->mesh;
+    const auto& chunks = terrain.chunks;
     chunkLod_.assign(chunks.size(), 0);
     chunkOrder_.clear();
     for (size_t i = 0; i < chunks.size(); ++i) {
       const TerrainChunk& c = chunks[i];
-      if (!c.lods[0].mesh.vao) continue;
+      if (!c.lods[0].mesh.arrays.vao) continue;
       const Aabb box = c.lods[0].mesh.bounds.transformed(t.model);
       const float dist = glm::length(glm::clamp(eye, box.min, box.max) - eye);
       int lod = 0;
@@ -1537,18 +838,7 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
     // Near chunks first: what they cover never runs the fragment shader again.
     std::sort(chunkOrder_.begin(), chunkOrder_.end(),
               [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
-    const int cxN = t.terrain->chunksX, czN = t.terrain->chunksZ;
-    auto useShadows = [&](bool on) {
-      if (static_cast<int>(on) == terrainShadows) return;
-      setMaterial(nullptr, on);
-      terrainShadows = on;
-    };
-    auto drawRange = [&](GLsizei first, GLsizei count) {
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                     reinterpret_cast<void*>(static_cast<intptr_t>(first) * 2));
-      ++stats_.drawCalls;
-      stats_.triangles += count / 3;
-    };
+    const int cxN = terrain.chunksX, czN = terrain.chunksZ;
     int drawn = 0;
     for (const ChunkDraw& c : chunkOrder_) {
       const int i = c.chunk;
@@ -1556,7 +846,7 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
       const int lod = chunkLod_[i];
       const TerrainLod& tl = chunks[i].lods[lod];
       const GpuMesh& m = tl.mesh;
-      glBindVertexArray(m.vao);
+      glBindVertexArray(m.arrays.vao);
       if (!c.shadows) {
         useShadows(false);
         drawRange(0, m.indices);
@@ -1590,17 +880,13 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
           drawRange(m.edges[e][0], m.edges[e][1]);
     }
   }
+}
 
-  if (flushWithinFrame_) glFlush();
-
-  // Sky behind everything drawn so far: only uncovered pixels run its shader.
-  if (camera.clearFlags == CameraClear::Skybox) {
-    const Material* sky = camera.skyMaterial.get();
-    if (!sky) sky = settings.skyMaterial.get();
-    drawSky(camera, sky, settings, lights.sunTowards, lights.sunColor);
-  }
-
-  // Water.
+void SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera,
+                              const FrameLights& lights) {
+  const RenderSettings& settings = rworld.settings();
+  const Frustum frustum = camera.frustum();
+  const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
   SkyDesc skyColors;
   if (const Material* sky = settings.skyMaterial.get(); sky && sky->isSky && !sky->sky.hasFaces())
     skyColors = sky->sky;
@@ -1647,92 +933,62 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
-    glBindVertexArray(waterGrid_.vao);
-    const std::vector<char>& dry = dryTiles(*w);
-    const GLsizei perTile = waterGrid_.indices / (kWaterTiles * kWaterTiles);
-    int runStart = -1;
-    auto flush = [&](int end) {
-      if (runStart < 0) return;
-      glDrawElements(GL_TRIANGLES, (end - runStart) * perTile, GL_UNSIGNED_SHORT,
-                     reinterpret_cast<void*>(static_cast<intptr_t>(runStart * perTile * 2)));
-      ++stats_.drawCalls;
-      stats_.triangles += (end - runStart) * perTile / 3;
-      runStart = -1;
-    };
-    for (int t = 0; t < kWaterTiles * kWaterTiles; ++t) {
-      bool show = !dry[t];
-      if (show) {
-        const int tx = t % kWaterTiles, tz = t / kWaterTiles;
-        Aabb tile;
-        tile.encapsulate(Vec3((-0.5f + float(tx) / kWaterTiles) * w->size.x, -w->waveAmplitude,
-                              (-0.5f + float(tz) / kWaterTiles) * w->size.y));
-        tile.encapsulate(Vec3((-0.5f + float(tx + 1) / kWaterTiles) * w->size.x, w->waveAmplitude,
-                              (-0.5f + float(tz + 1) / kWaterTiles) * w->size.y));
-        show = frustum.intersects(tile.transformed(model));
-      }
-      if (show && runStart < 0) runStart = t;
-      if (!show) flush(t);
-    }
-    flush(kWaterTiles * kWaterTiles);
+    drawWaterTiles(*w, model, frustum);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-
-  // Blended models, far to near.
-  if (!blended_.empty()) {
-    lit = nullptr;  // the sky and the water had their own programs
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    instances_.clear();
-    for (const DrawItem& d : blended_) instances_.push_back(d.model);
-    uploadInstances();
-    for (size_t i = 0; i < blended_.size(); ++i) {
-      const DrawItem& d = blended_[i];
-      const bool add = d.material && d.material->additive;
-      glBlendFunc(add ? GL_ONE : GL_SRC_ALPHA, add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-      setMaterial(d.material, d.receiveShadows);
-      setUniform(lit->additive, add ? 1.f : 0.f);
-      drawInstances(*d.mesh, i, 1);
-      setUniform(lit->additive, 0.f);
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-  }
-
-  drawParticles(world, camera, settings);
-  glBindVertexArray(0);
 }
 
-void SceneRenderer::buildSkyDome() {
-  // Rings crowd the horizon, where the fog blend changes fastest.
-  const float rings[] = {-90, -45, -22, -11, -5, -2, 0, 2, 4, 7, 11, 16, 23, 32, 45, 60, 75, 90};
-  const int seg = 32, nr = static_cast<int>(std::size(rings));
-  std::vector<float> v;
-  for (int r = 0; r < nr; ++r)
-    for (int i = 0; i <= seg; ++i) {
-      const float el = glm::radians(rings[r]), az = 2 * 3.14159265f * i / seg;
-      v.insert(v.end(), {std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az)});
+void SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model,
+                                   const Frustum& frustum) {
+  // Runs of neighbouring tiles in view and not under dry land, one draw each.
+  glBindVertexArray(waterGrid_.arrays.vao);
+  const std::vector<char>& dry = dryTiles(w);
+  const GLsizei perTile = waterGrid_.indices / (kWaterTiles * kWaterTiles);
+  int runStart = -1;
+  auto flush = [&](int end) {
+    if (runStart < 0) return;
+    glDrawElements(GL_TRIANGLES, (end - runStart) * perTile, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(runStart * perTile * 2)));
+    ++stats_.drawCalls;
+    stats_.triangles += (end - runStart) * perTile / 3;
+    runStart = -1;
+  };
+  for (int t = 0; t < kWaterTiles * kWaterTiles; ++t) {
+    bool show = !dry[t];
+    if (show) {
+      const Vec4 r = waterTile(w.size, t);
+      Aabb tile;
+      tile.encapsulate(Vec3(r.x, -w.waveAmplitude, r.y));
+      tile.encapsulate(Vec3(r.z, w.waveAmplitude, r.w));
+      show = frustum.intersects(tile.transformed(model));
     }
-  std::vector<uint16_t> idx;
-  for (int r = 0; r + 1 < nr; ++r)
-    for (int i = 0; i < seg; ++i) {
-      const uint16_t a = static_cast<uint16_t>(r * (seg + 1) + i), b = a + 1,
-                     c = static_cast<uint16_t>(a + seg + 1), d = c + 1;
-      idx.insert(idx.end(), {a, c, b, b, c, d});
-    }
-  glGenVertexArrays(1, &skyDome_.vao);
-  glBindVertexArray(skyDome_.vao);
-  glGenBuffers(1, &skyDome_.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, skyDome_.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * 4), v.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-  glGenBuffers(1, &skyDome_.ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyDome_.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(),
-               GL_STATIC_DRAW);
-  glBindVertexArray(0);
-  skyDome_.indices = static_cast<GLsizei>(idx.size());
+    if (show && runStart < 0) runStart = t;
+    if (!show) flush(t);
+  }
+  flush(kWaterTiles * kWaterTiles);
+}
+
+void SceneRenderer::drawBlended() {
+  // Far to near.
+  if (blended_.empty()) return;
+  lit_.current = nullptr;  // the sky and the water had their own programs
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  instances_.clear();
+  for (const DrawItem& d : blended_) instances_.push_back(d.model);
+  uploadInstances();
+  for (size_t i = 0; i < blended_.size(); ++i) {
+    const DrawItem& d = blended_[i];
+    const bool add = d.material && d.material->additive;
+    glBlendFunc(add ? GL_ONE : GL_SRC_ALPHA, add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    lit_.setMaterial(d.material, d.receiveShadows);
+    setUniform(lit_.current->additive, add ? 1.f : 0.f);
+    drawInstances(*d.mesh, i, 1);
+    setUniform(lit_.current->additive, 0.f);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 void SceneRenderer::drawSky(const Camera& camera, const Material* sky, const RenderSettings& s,
@@ -1772,7 +1028,7 @@ void SceneRenderer::drawSky(const Camera& camera, const Material* sky, const Ren
     setUniform(loc(p, "uSunColor"), sunColor);
     setUniform(loc(p, "uFogColor"), rgb(s.fogColor));
     setUniform(loc(p, "uFogMix"), fogMix);
-    glBindVertexArray(skyDome_.vao);
+    glBindVertexArray(skyDome_.arrays.vao);
     glDrawElements(GL_TRIANGLES, skyDome_.indices, GL_UNSIGNED_SHORT, nullptr);
     // The sun itself, when it is in front of the camera and above the horizon.
     const Vec3 fwd = camera.transform().forward();
@@ -1840,8 +1096,8 @@ void SceneRenderer::drawParticles(World& world, const Camera& camera, const Rend
   float mode = 0;
   if (s.fog) mode = s.fogMode == FogMode::Linear ? 1.f : 2.f;
   setUniform(loc(particleProgram_, "uFog"), Vec4(s.fogStart, s.fogEnd, s.fogDensity, mode));
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBindVertexArray(particles_.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, particles_.vbo);
   const size_t bytes = particleScratch_.size() * sizeof(float);
   if (bytes > particleCapacity_) {
     particleCapacity_ = std::max(bytes, particleCapacity_ * 2);

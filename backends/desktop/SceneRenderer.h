@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends/desktop/GlUtil.h"
+#include "backends/desktop/MeshBuilding.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Model.h"
 
@@ -23,6 +24,7 @@ class HeightField;
 class ModelRenderer;
 class Light;
 class WaterSurface;
+class RenderWorld;
 struct Material;
 struct RenderSettings;
 }  // namespace rw
@@ -38,13 +40,10 @@ class SceneRenderer {
     int particles = 0;
   };
 
-  // Terrain levels of detail: each halves the cells per side of the one before.
-  static constexpr int kTerrainLods = 3;
-  // Model levels of detail: the model, then fewer sides on round parts and no small parts.
-  static constexpr int kModelLods = 3;
-  // Square blocks per terrain chunk side, drawn as index ranges of their own: only blocks a
-  // shadow can reach pay for the shadow lookup.
-  static constexpr int kTerrainBlocks = 4;
+  // Levels of detail and shadow blocks of the GPU copies (MeshBuilding.h says what they are).
+  static constexpr int kTerrainLods = rw::desktop::kTerrainLods;
+  static constexpr int kModelLods = rw::desktop::kModelLods;
+  static constexpr int kTerrainBlocks = rw::desktop::kTerrainBlocks;
 
   SceneRenderer();
   ~SceneRenderer();
@@ -73,47 +72,17 @@ class SceneRenderer {
   void setFlushWithinFrame(bool on);
 
  private:
-  struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei vertices = 0;
-    GLsizei indices = 0;       // indexed when above 0
-    bool wideIndices = false;  // 32-bit indices (else 16-bit)
-    GLsizei edges[4][2] = {};  // terrain: skirt index ranges (first, count) at -x, +x, -z, +z
-    bool instanced = false;    // attributes 3..6 read the instance buffer
-    Aabb bounds;
-  };
-  // GPU copies of one model at each level of detail, made when first asked for. A level that
-  // would not differ from the one before it is that one (alias).
-  struct ModelLods {
-    GpuMesh mesh[kModelLods];
-    int alias[kModelLods] = {0, 1, 2};
-    bool made[kModelLods] = {};
-  };
   struct InlineMesh {
     std::string model;
     std::vector<ModelPart> parts;
     ModelLods lods;
     uint64_t lastFrame = 0;
   };
-  struct TerrainLod {
-    GpuMesh mesh;
-    // Index ranges (first, count) of the blocks, rows of blocks along +z.
-    GLsizei blocks[kTerrainBlocks * kTerrainBlocks][2] = {};
-    Aabb blockBounds[kTerrainBlocks * kTerrainBlocks];
-  };
-  struct TerrainChunk {
-    TerrainLod lods[kTerrainLods];  // every cell, every second, every fourth
-  };
   struct GpuTerrain {
     std::shared_ptr<const HeightField> field;
     float waterLevel = 0;
-    std::vector<TerrainChunk> chunks;  // rows along +z of chunksX
-    int chunksX = 0, chunksZ = 0;
+    TerrainMesh mesh;
     uint64_t lastFrame = 0;
-  };
-  struct WaterGrid {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indices = 0;
   };
   struct FrameLights;
   // Water tiles the terrain hides completely, by surface; recomputed when either moves.
@@ -146,37 +115,65 @@ class SceneRenderer {
     int layer;
   };
 
-  static GpuMesh upload(const Mesh& mesh);
+  // The lit program without the shadow lookup [0] and with it [1], and which is in use.
+  struct LitProgram {
+    GLuint id;
+    GLint tint, unlit, receive, additive, twoSided;
+  };
+  struct LitPrograms {
+    LitProgram programs[2];
+    const LitProgram* current = nullptr;
+    const LitProgram& use(bool withShadows);
+    void setMaterial(const Material* m, bool receive);
+  };
+
   // instances_ into the instance buffer, then draws of ranges of it.
   void uploadInstances();
   void drawInstances(const GpuMesh& m, size_t first, size_t count);
   // The model matrix of draws without an instance buffer (terrain).
   static void setConstantModel(const Mat4& m);
-  static void release(GpuMesh& m);
   const GpuMesh* meshFor(const ModelRenderer& r, int lod = 0);
-  const GpuMesh* lodOf(ModelLods& lods, const ModelRenderer& r, int lod);
-  static void release(ModelLods& lods);
   // The level of detail for a model of this world box seen from the camera; `bias` above 1
   // picks coarser levels sooner.
   static int modelLod(const Camera& camera, const Aabb& box, float bias);
-  static TerrainLod terrainChunk(const HeightField& f, int cx, int cz, int cells, int step,
-                                 float waterLevel);
   const GpuTerrain* terrainFor(const std::shared_ptr<const HeightField>& field, float waterLevel);
+  // Drops GPU copies no frame has asked for in a while.
+  void releaseUnused();
   void ensureShadowMap();
   void gather(World& world);
-  void renderCamera(World& world, const Camera& camera);
   const std::vector<char>& dryTiles(const WaterSurface& water);
   void shadowPass(const Camera& camera, Vec3 sunTowards);
+  // The light's view-projection over the first metres of the camera's view, snapped to texels.
+  void fitShadowView(const Camera& camera, Vec3 sunTowards);
+  // Shadow casters in the light's view into opaque_ (and their boxes into casterBoxes_).
+  void collectCasters(const Camera& camera);
+  void drawCasters();
+  // Double-sided (open) meshes draw without culling.
+  static bool twoSided(const DrawItem& d);
   // Whether a world box can have a shadow of the current map on it: it lies in the map's volume
   // and some caster's box, swept along the light through the box's heights, meets it.
   bool mayReceiveShadow(const Aabb& box) const;
-  void buildSkyDome();
-  void drawSky(const Camera& camera, const Material* sky, const RenderSettings& settings,
-               Vec3 sunTowards, Vec3 sunColor);
-  void drawParticles(World& world, const Camera& camera, const RenderSettings& settings);
-  GLuint cubeFor(const Material& sky);
   void bindFrameUniforms(GLuint program, const Camera& camera, const FrameLights& lights,
                          const RenderSettings& settings);
+
+  // One camera's passes, in the order renderCamera() runs them.
+  void renderCamera(World& world, const Camera& camera);
+  static FrameLights frameLights(const RenderWorld& rworld);
+  // Viewport, scissor and the camera's clear; false when the camera covers no pixel.
+  static bool beginCamera(const Camera& camera);
+  // Visible models into opaque_ (front to back) and blended_ (back to front).
+  void collectModels(RenderWorld& rworld, const Camera& camera, bool shadowed);
+  void bindLitPrograms(const Camera& camera, const FrameLights& lights,
+                       const RenderSettings& settings);
+  void drawOpaque();
+  void drawTerrain(const Camera& camera, bool shadowed);
+  void drawSky(const Camera& camera, const Material* sky, const RenderSettings& settings,
+               Vec3 sunTowards, Vec3 sunColor);
+  GLuint cubeFor(const Material& sky);
+  void drawWater(RenderWorld& rworld, const Camera& camera, const FrameLights& lights);
+  void drawWaterTiles(const WaterSurface& water, const Mat4& model, const Frustum& frustum);
+  void drawBlended();
+  void drawParticles(World& world, const Camera& camera, const RenderSettings& settings);
 
   GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0,
          skyCubeProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0;
@@ -186,7 +183,7 @@ class SceneRenderer {
   size_t instanceCapacity_ = 0;
   std::vector<Mat4> instances_;
   std::vector<Batch> batches_;
-  GLuint particleVao_ = 0, particleVbo_ = 0;
+  VertexArray particles_;
   size_t particleCapacity_ = 0;
 
   int shadowSize_ = 2048;
@@ -218,7 +215,7 @@ class SceneRenderer {
   std::unordered_map<const HeightField*, GpuTerrain> terrains_;
   std::unordered_map<std::string, GLuint> cubes_;
   std::unordered_map<const WaterSurface*, DryTiles> dryTiles_;
-  WaterGrid waterGrid_, skyDome_;
+  IndexedGrid waterGrid_, skyDome_;
   TextureCache textures_;
   std::filesystem::path contentRoot_;
 
@@ -235,6 +232,7 @@ class SceneRenderer {
   std::vector<ChunkDraw> chunkOrder_;
   std::vector<int> chunkLod_;
   std::vector<float> particleScratch_;
+  LitPrograms lit_;
   Stats stats_;
   double time_ = 0;
   bool glErrorLogged_ = false;

@@ -36,6 +36,9 @@ class Device {
   static NetworkReachability reachability() { return reachability_; }
   static void setReachability(NetworkReachability r) { reachability_ = r; }
   static bool internetReachable() { return reachability_ != NetworkReachability::NotReachable; }
+  // The game asks to close (a quit button); the desktop's event pump ends the main loop.
+  static void requestQuit() { quitRequested_ = true; }
+  static bool quitRequested() { return quitRequested_; }
   static void setInternetReachable(bool reachable) {
     reachability_ =
         reachable ? NetworkReachability::ViaLocalAreaNetwork : NetworkReachability::NotReachable;
@@ -46,6 +49,7 @@ class Device {
   static inline ScreenOrientation orientation_ = ScreenOrientation::LandscapeLeft;
   static inline NetworkReachability reachability_ = NetworkReachability::ViaLocalAreaNetwork;
   static inline int memoryOverride_ = 0;
+  static inline bool quitRequested_ = false;
 };
 
 }  // namespace rw

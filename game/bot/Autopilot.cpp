@@ -8,6 +8,8 @@
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
 #include "engine/ui/UiSystem.h"
+#include "game/frontend/Handoff.h"
+#include "game/frontend/MainMenuManagerNew.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/HeliController.h"
@@ -206,6 +208,13 @@ void Autopilot::beginFrame() {
   if (!gm) {
     // Outside a mission: the way back into it, as a player taps it.
     activity_ = "menu";
+    // The main menu: the level it last handed over, as a player taps its button.
+    MainMenuManagerNew* menu = world_.findObjectOfType<MainMenuManagerNew>();
+    if (menu && !menu->IsLoading && frame_ - lastStartPress_ > 60) {
+      menu->OnBtnClick(std::to_string(600 + std::max(1, Handoff::SelectedLevel)));
+      lastStartPress_ = frame_;
+      return;
+    }
     if (frame_ - lastStartPress_ > 60 && world_.find("Canvas/GoButton")) {
       rw::clickWidget(world_, "Canvas/GoButton", nullptr);
       lastStartPress_ = frame_;
