@@ -11,9 +11,8 @@
 namespace rwtest {
 
 // A committed file under tests/fixtures/ (scripts, tables, scenes).
-inline std::string fixturePath(const std::string& name) {
-  return (std::filesystem::path(RW_SOURCE_DIR) / "tests" / "fixtures" / name).string();
-}
+// Defined in paths.cpp, the one test file compiled with the source tree's path.
+std::string fixturePath(const std::string& name);
 
 // The content folder the game itself opens (RW_CONTENT_DIR, else the source tree's), or an
 // entry inside it.
