@@ -12,22 +12,30 @@ using Event = PhysicsWorld::Impl::Event;
 using PairKey = PhysicsWorld::Impl::PairKey;
 
 bool keyBelow(const Event& e, const PairKey& k) { return e.key < k; }
+bool keyBelowEvent(const Event& l, const Event& r) { return l.key < r.key; }
+
+// Marked for destruction, itself or with an ancestor: the subtree goes at the end of the frame.
+bool goingAway(const Object& o) {
+  for (const Object* a = &o; a; a = a->parent())
+    if (a->destroying()) return true;
+  return false;
+}
 
 bool receives(const Component& c) {
-  return !c.destroyed() && c.isActiveAndEnabled() && !c.object().destroying();
+  return !c.destroyed() && c.isActiveAndEnabled() && !goingAway(c.object());
 }
 
 }  // namespace
 
 PhysicsWorld::Impl::PairKey PhysicsWorld::Impl::keyOf(const ColliderSlot& x, const ColliderSlot& y,
                                                       HandleId& a, HandleId& b) {
-  const bool xFirst = x.handle.index < y.handle.index;
+  const bool xFirst = x.serial < y.serial;
   a = xFirst ? x.handle : y.handle;
   b = xFirst ? y.handle : x.handle;
   PairKey k;
   k.trigger = x.trigger || y.trigger;
-  k.a = a.index;
-  k.b = b.index;
+  k.a = std::min(x.serial, y.serial);
+  k.b = std::max(x.serial, y.serial);
   return k;
 }
 
@@ -116,7 +124,7 @@ void PhysicsWorld::Impl::deliver(Collider& self, F&& fn) {
     Weak<Object> wt = t;
     for (size_t i = 0; wt && i < t->components().size(); ++i) {
       Component* c = t->components()[i].get();
-      if (!receives(*c)) continue;
+      if (!receives(self) || !receives(*c)) continue;
       fn(*c);
     }
   }
@@ -197,6 +205,8 @@ std::vector<PhysicsWorld::Impl::Event> PhysicsWorld::Impl::diffPairs() {
     }
   }
   std::swap(pairs, scratchPairs);
+  // The owed exits came in the order their colliders left.
+  std::stable_sort(events.begin(), events.end(), keyBelowEvent);
   const size_t firstEnter = events.size();
   for (Event& e : enters) events.push_back(std::move(e));
   fillContacts(events, firstEnter);

@@ -237,8 +237,10 @@ struct PhysicsWorld::Impl {
     }
   };
 
+  // Pairs are known by their colliders' join serials, so their order depends neither on where
+  // anything sits in memory nor on which handle slot a collider reused.
   struct PairKey {
-    uint64_t a = 0, b = 0;  // handle indices of the two colliders, a < b
+    uint64_t a = 0, b = 0;  // serials of the two colliders, a < b
     bool trigger = false;
     bool operator==(const PairKey&) const = default;
     bool operator<(const PairKey& o) const {
