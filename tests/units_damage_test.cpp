@@ -290,10 +290,11 @@ TEST_F(EnemyDamage, AMissileThatMissesACarrierStillLaunchesItsFirstHelicopter) {
   rw::Object* m = w.createObject("Missile");
   m->tag = "missile";
   m->transform().setPosition(rw::Vec3(0, 0, 200));  // its blast reaches nothing
-  m->addComponent<MissileScript>()->DamageRange = 1;
+  auto* ms = m->addComponent<MissileScript>();
+  ms->DamageRange = 1;
   rw::Collision c;
-  c.object = m;
-  carrier->onCollisionEnter(c);
+  c.object = &carrier->object();
+  ms->onCollisionEnter(c);
   EXPECT_EQ(first->object().parent(), nullptr);
   EXPECT_TRUE(first->enabled());
   EXPECT_TRUE(first->object().getComponent<rw::BoxCollider>()->enabled());
@@ -350,11 +351,11 @@ TEST_F(EnemyDamage, AMissileFromBeyondTheRangeTeachesTheUnitTheDistance) {
   rw::Object* miss = missile(rw::Vec3(0, 10, 160), 1);
   rw::Object* blast = missile(rw::Vec3(30, 10, 152), 10);
   rw::Collision c;
-  c.object = miss;
   far->distance = near->distance = 150;
-  far->onCollisionEnter(c);
-  c.object = blast;
-  near->onCollisionEnter(c);
+  c.object = &far->object();
+  miss->getComponent<MissileScript>()->onCollisionEnter(c);
+  c.object = &near->object();
+  blast->getComponent<MissileScript>()->onCollisionEnter(c);
   EXPECT_EQ(far->FiringDistanceFromPlayer, 165);
   EXPECT_TRUE(far->isFirstTimeHit);
   EXPECT_EQ(far->health, far->TotalHealth);

@@ -1,6 +1,6 @@
 #include "game/player/BulletScript.h"
 
-#include "game/units/EnemyTankAI.h"
+#include "game/units/Damage.h"
 
 void BulletScript::onCreate() {
   IsMoving = true;
@@ -11,7 +11,6 @@ void BulletScript::onCreate() {
 void BulletScript::onUpdate() {
   if (!IsMoving) return;
   if (rw::Object* t = target.get())
-    if (EnemyTankAI* unit = t->getComponent<EnemyTankAI>(); unit && unit->isDestroyed)
-      target = nullptr;
+    if (damage::destroyed(*t)) target = nullptr;
   transform().translate(rw::Vec3(0, 0, BulletOrBombSpeed * time().deltaTime()));
 }

@@ -360,29 +360,44 @@ void HeliController::playArtilleryOnce() {
 }
 
 void HeliController::EnemyBulletHitToPlayer(float BulletPower) {
-  if (SoundManager* sm = soundManager.get()) sm->PlayBulletHitSound(transform().position());
-  if (ValuesSettingScript* v = valuesSettingScript.get()) v->SetPlayerDamage(BulletPower);
-  playArtilleryOnce();
+  damage::deliver(*this, damage::enemyBullet(BulletPower, transform().position()));
 }
 
-void HeliController::onParticleCollision(rw::Object&) {
-  if (SoundManager* sm = soundManager.get()) sm->PlayBulletHitSound(transform().position());
-  if (ValuesSettingScript* v = valuesSettingScript.get()) v->SetPlayerDamage(v->EnemyBulletPower);
+bool HeliController::accepts(const damage::Hit& hit) const {
+  return hit.from == damage::Side::Enemy;
+}
+
+void HeliController::takeHit(const damage::Hit& hit) {
+  SoundManager* sm = soundManager.get();
+  ValuesSettingScript* v = valuesSettingScript.get();
+  if (hit.ammo == damage::kEnemyBullet) {
+    if (sm) sm->PlayBulletHitSound(transform().position());
+    if (v) v->SetPlayerDamage(hit.amount.value_or(v->EnemyBulletPower));
+    playArtilleryOnce();
+  } else if (hit.ammo == damage::kParticle) {
+    if (sm) sm->PlayBulletHitSound(transform().position());
+    if (v) v->SetPlayerDamage(hit.amount.value_or(v->EnemyBulletPower));
+  } else if (hit.ammo == damage::kEnemyRocket) {
+    if (v) v->SetPlayerDamage(hit.amount.value_or(v->EnemyMissilePower));
+    if (CameraSmoothFollow* c = cameraFollow.get()) c->StartShakingCam(0.3f, 0.8f);
+    playArtilleryOnce();
+  }
+}
+
+void HeliController::onParticleCollision(rw::Object& emitter) {
+  damage::deliver(*this, damage::touch(damage::kParticle, transform().position(), &emitter));
 }
 
 void HeliController::onTriggerEnter(rw::Collider& other) {
   rw::Object& o = other.object();
-  if (o.tag == "enemymissile") {
-    if (ValuesSettingScript* v = valuesSettingScript.get())
-      v->SetPlayerDamage(v->EnemyMissilePower);
-    if (CameraSmoothFollow* c = cameraFollow.get()) c->StartShakingCam(0.3f, 0.8f);
-    playArtilleryOnce();
-  } else if (o.tag == "supplies") {
+  if (damage::touchedBy(*this, o)) return;
+  if (o.tag == "supplies") {
     world().destroy(&o);
     if (SoundManager* sm = soundManager.get()) sm->PlaySupplyReceiveSound(transform().position());
     // Counted whenever crates are still owed: carriers that arrive in later waves add them after
     // the supply objective was first looked at.
-    if (GameManager* gm = gameManager.get(); gm && gm->RequiredSupples > 0) gm->RequiredSupples -= 1;
+    if (GameManager* gm = gameManager.get(); gm && gm->RequiredSupples > 0)
+      gm->RequiredSupples -= 1;
   }
 }
 

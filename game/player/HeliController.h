@@ -14,6 +14,7 @@
 
 #include "engine/core/World.h"
 #include "engine/math/Types.h"
+#include "game/units/Damage.h"
 
 namespace rw {
 class Rigidbody;
@@ -25,7 +26,7 @@ class SoundManager;
 class CameraSmoothFollow;
 class CustomJoyStick;
 
-class HeliController : public rw::Component {
+class HeliController : public rw::Component, public damage::Receiver {
   RW_COMPONENT(HeliController)
  public:
   // [SECTION] Scene values
@@ -89,7 +90,11 @@ class HeliController : public rw::Component {
   rw::Weak<rw::Rigidbody> body;
 
   // [SECTION] Operations
+  // By name: an enemy bullet of BulletPower struck the helicopter.
   void EnemyBulletHitToPlayer(float BulletPower);
+  // damage::Receiver: enemy fire, rocket volumes and particles that touch it.
+  bool accepts(const damage::Hit& hit) const override;
+  void takeHit(const damage::Hit& hit) override;
   void HeliRotate(const std::string& LeftOrRight);
   float GetEngineForceValue() const;
   void EngineSlowDown(float value);

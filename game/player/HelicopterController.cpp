@@ -110,21 +110,33 @@ ValuesSettingScript* HelicopterController::levelValues() {
 }
 
 void HelicopterController::EnemyBulletHitToPlayer(float BulletPower) {
-  if (bulletImpact) {
-    show(bulletImpact, true);
-    after(1, [this] { show(bulletImpact, false); });
-  }
+  damage::deliver(*this, damage::enemyBullet(BulletPower, transform().position()));
+}
+
+bool HelicopterController::accepts(const damage::Hit& hit) const {
+  return hit.from == damage::Side::Enemy;
+}
+
+void HelicopterController::takeHit(const damage::Hit& hit) {
   const rw::Vec3 at = transform().position();
   SoundManager* sm = sounds();
-  if (sm) sm->PlayBulletHitSound(at);
-  if (ValuesSettingScript* v = levelValues()) v->SetPlayerDamage(BulletPower);
-  if (sm) sm->PlayArtillarySound(at);
+  ValuesSettingScript* v = levelValues();
+  if (hit.ammo == damage::kEnemyBullet) {
+    if (bulletImpact) {
+      show(bulletImpact, true);
+      after(1, [this] { show(bulletImpact, false); });
+    }
+    if (sm) sm->PlayBulletHitSound(at);
+    if (v) v->SetPlayerDamage(hit.amount.value_or(v->EnemyBulletPower));
+    if (sm) sm->PlayArtillarySound(at);
+  } else if (hit.ammo == damage::kEnemyRocket) {
+    if (v) v->SetPlayerDamage(hit.amount.value_or(v->EnemyMissilePower));
+    if (sm) sm->PlayArtillarySound(at);
+  }
 }
 
 void HelicopterController::onTriggerEnter(rw::Collider& other) {
-  if (other.object().tag != "enemymissile") return;
-  if (ValuesSettingScript* v = levelValues()) v->SetPlayerDamage(v->EnemyMissilePower);
-  if (SoundManager* sm = sounds()) sm->PlayArtillarySound(transform().position());
+  damage::touchedBy(*this, other.object());
 }
 
 // [SECTION] Input

@@ -16,7 +16,9 @@
 //   onUpdate       strip, height readout and mark, engine, start button, movement commands.
 //   onFixedUpdate  lift, thrust and yaw, tilt steering.
 //   onLateUpdate   engine-sound pitch, speed readout.
-//   contacts       any collision sets IsOnGround, its end clears it; "enemymissile" triggers hurt.
+//   contacts       any collision sets IsOnGround, its end clears it; volumes that hurt
+//   (game/units/Damage.h)
+//                  deal their hit.
 //
 // Disabled use: the mission scene carries this component disabled on the player object (another
 // controller flies there). Only `instance`, EnableControl, ForRay() and EnemyBulletHitToPlayer()
@@ -29,12 +31,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Widgets.h"
 #include "game/player/ControlPanel.h"
+#include "game/units/Damage.h"
 
 class HeliRotorController;
 class SoundManager;
 class ValuesSettingScript;
 
-class HelicopterController : public rw::Component {
+class HelicopterController : public rw::Component, public damage::Receiver {
   RW_COMPONENT(HelicopterController)
  public:
   // The first controller created; tests false once its object is gone.
@@ -116,7 +119,12 @@ class HelicopterController : public rw::Component {
   void changeText();
   void increasePitch();
   void decreasePitch();
+  // By name: an enemy bullet of BulletPower struck the helicopter.
   void EnemyBulletHitToPlayer(float BulletPower);
+  // damage::Receiver: enemy fire. Bullet hits are this controller's even while it is disabled
+  // (it shows the impact); rocket volumes reach it through its trigger report when enabled.
+  bool accepts(const damage::Hit& hit) const override;
+  void takeHit(const damage::Hit& hit) override;
   // The helicopter's local position plus (0, 0, Distance).
   rw::Vec3 ForRay(float Distance);
   void OnKeyPressed(const std::vector<PressedKeyCode>& obj);

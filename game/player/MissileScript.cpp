@@ -11,13 +11,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/ModelRenderer.h"
 #include "engine/scene/Content.h"
 #include "game/audio/SoundManager.h"
 #include "game/frontend/Handoff.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/missileFollowCamera.h"
-#include "game/units/EnemyTankAI.h"
+#include "game/units/Damage.h"
 
 using rw::Vec3;
 namespace m = rw::math;
@@ -181,8 +180,7 @@ void MissileScript::onUpdate() {
     } else {
       tr.lookAt(aim);
     }
-    if (const EnemyTankAI* unit = t->getComponent<EnemyTankAI>(); unit && unit->isDestroyed)
-      target = nullptr;
+    if (damage::destroyed(*t)) target = nullptr;
   }
   speed = m::lerp(speed, FinalSpeed, 2.5f * dt);
   tr.translate(Vec3(0, 0, speed * dt));
@@ -226,42 +224,14 @@ void MissileScript::stopLaunchSound() {
   }
 }
 
-void MissileScript::wreck(rw::Object& unit) {
-  const bool tower = unit.tag == "watchtower";
-  for (rw::Object* child : unit.children()) {
-    rw::Rigidbody* body = child->getComponent<rw::Rigidbody>();
-    if (!body && !tower) {
-      body = child->addComponent<rw::Rigidbody>();
-      auto* box = child->addComponent<rw::BoxCollider>();
-      // Fitted to the part's model, as a box collider added in the editor would be.
-      if (auto* model = child->getComponent<rw::ModelRenderer>()) {
-        const rw::Aabb b = model->localBounds();
-        if (b.valid) {
-          box->size = b.size();
-          box->center = b.center();
-        }
-      }
-    }
-    if (body) {
-      body->mass = 60;
-      body->angularDrag = 10;
-    }
-  }
-  unit.tag = "Untagged";
-}
-
 void MissileScript::onCollisionEnter(const rw::Collision& c) {
   rw::Object* struck = c.object;
   if (!struck) return;
-  const std::string tag = struck->tag;  // a copy: the handlers below may re-tag the unit
+  const std::string tag = struck->tag;  // a copy: the struck unit may re-tag itself
   if (tag != "Player" && tag != "temp" && tag != "bullet" && tag != "missile") {
     stopLaunchSound();
-    EnemyTankAI* unit = struck->getComponent<EnemyTankAI>();
-    if ((tag == "enemy" || tag == "tank" || tag == "enemyheli") && unit && unit->health <= 0)
-      wreck(*struck);
     if (auto* own = getComponent<rw::AudioSource>()) own->stop();
-    // A unit's own contact handler applies the area damage through this missile.
-    if (!unit) ApplyDmage();
+    strike(c);
     DestroyMissile();
   }
   if (tag == "Terrain") {
@@ -272,19 +242,38 @@ void MissileScript::onCollisionEnter(const rw::Collision& c) {
 
 // [SECTION] Damage and blow-up
 
+damage::AreaHit MissileScript::blast() {
+  damage::AreaHit a;
+  a.centre = transform().position();
+  a.radius = DamageRange;
+  a.hit = damage::shot(damage::kMissile, damage::Side::Player, a.centre, &object());
+  a.hit.amount = MissileHitPower;
+  return a;
+}
+
+void MissileScript::strike(const rw::Collision& c) {
+  if (damageApplied_) return;
+  damageApplied_ = true;
+  const damage::AreaHit a = blast();
+  // Contacts report to the struck collider's object and to the object of its body.
+  std::vector<rw::Object*> struck{c.object};
+  if (c.rigidbody && &c.rigidbody->object() != c.object) struck.push_back(&c.rigidbody->object());
+  // A unit that was struck stops the missile dead where it is until it blows up.
+  bool unit = false;
+  for (rw::Object* o : struck) unit = unit || damage::receiverOf(*o, a.hit);
+  damage::area(a, struck);
+  if (!unit) return;
+  // Its own components, not the handles of its start: a contact may come before its first frame.
+  if (auto* body = getComponent<rw::Rigidbody>()) {
+    body->isKinematic = true;
+    if (auto* box = getComponent<rw::BoxCollider>()) box->setEnabled(true);
+  }
+}
+
 void MissileScript::ApplyDmage() {
   if (damageApplied_) return;
   damageApplied_ = true;
-  std::vector<rw::Weak<EnemyTankAI>> hit;
-  for (rw::Collider* c : rw::physics::overlapSphere(transform().position(), DamageRange))
-    if (EnemyTankAI* unit = c->object().getComponent<EnemyTankAI>()) hit.emplace_back(unit);
-  // One hit per collider: a unit with two colliders in range is hit twice.
-  for (auto& u : hit) {
-    if (EnemyTankAI* unit = u.get()) {
-      unit->ApplyDamage(MissileHitPower);
-      unit->OnHit();
-    }
-  }
+  damage::area(blast());
 }
 
 void MissileScript::DestroyMissile() {

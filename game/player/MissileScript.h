@@ -5,10 +5,10 @@
 // turning rate worked out at launch, points straight at it on the final approach, and blows up
 // on contact, parks at a sweep hit, or blows up in the air when its lifetime ends.
 //
-// Damage contract: its area damage (ApplyDmage) reaches every enemy unit with a collider within
-// DamageRange. It applies it itself when it strikes anything that is not an enemy unit; when it
-// strikes a unit, the unit's contact handler calls ApplyDmage. A missile deals its area damage
-// at most once and blows up at most once, however many contacts report it.
+// Damage: its blast (an area hit through game/units/Damage.h) reaches every damage receiver with
+// a collider within DamageRange, once each; what it struck takes its share as the direct hit,
+// or a glancing one when the blast misses its colliders. It deals its damage at most once and
+// blows up at most once, however many contacts report it.
 //
 // Lifecycle:
 //   onStart        first enabled: speeds, lifetime, power, turning rate, delayed calls.
@@ -32,6 +32,9 @@ class Rigidbody;
 class BoxCollider;
 }  // namespace rw
 class SoundManager;
+namespace damage {
+struct AreaHit;
+}
 
 // A template named in content by its resource path ("Missiles/StandardFast"). Reading a scene
 // loads it at once, so a bad path stops the load with the scene's file and line. Code may set
@@ -123,8 +126,8 @@ class MissileScript : public rw::Component {
   static float cruiseFactorOf(MissileTypes kind);  // 2.5, 2, 2
 
   // [SECTION] Operations
-  // Area damage: ApplyDamage(MissileHitPower) then OnHit() on the unit of every collider within
-  // DamageRange. Runs once per missile; later calls do nothing.
+  // By name: the blast without a struck object. Runs once per missile (as does a strike); later
+  // calls do nothing.
   void ApplyDmage();
   // Blows up now: effect, blast cue, blast push, removal, time scale 1. Runs once.
   void DestroyMissile();
@@ -149,7 +152,8 @@ class MissileScript : public rw::Component {
  private:
   void stopLaunchSound();
   void solid();
-  void wreck(rw::Object& unit);
+  damage::AreaHit blast();
+  void strike(const rw::Collision& c);
 
   rw::Weak<rw::BoxCollider> box_;
   bool damageApplied_ = false;

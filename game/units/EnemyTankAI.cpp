@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Globals.h"
 #include "engine/core/Layers.h"
@@ -21,7 +24,6 @@
 #include "game/frontend/Handoff.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/ValuesSettingScript.h"
-#include "game/player/MissileScript.h"
 #include "game/services/Achievements.h"
 #include "game/units/EnemyAircraftMovement.h"
 #include "game/units/EnemyRocket.h"
@@ -85,60 +87,101 @@ void EnemyTankAI::onCreate() {
     if (GameManager* gm = gameManager.get()) gm->RequiredSupples += 1;
 }
 
+// [SECTION] Kinds: the first row whose name part the object's name contains. Fire delays are
+// seconds, [min, max] drawn at random when they differ; a negative min keeps the scene's value.
+namespace {
+
+using Values = ValuesSettingScript;
+using Weapon = EnemyTankAI::Weapon;
+
+struct Delay {
+  float min = -1, max = -1;
+};
+
+struct Kind {
+  std::vector<const char*> names;
+  float Values::*range;   // null: the scene's firing range
+  float Values::*health;  // starting health
+  std::optional<Weapon> weapon;
+  Delay bulletDelay, rocketDelay;  // by the weapon after `weapon` applies
+};
+
+const std::vector<Kind>& kinds() {
+  static const std::vector<Kind> rows = {
+      {{"WatchTower"}, &Values::FiringDistanceTower, &Values::TotalHealthTower, {}, {}, {}},
+      {{"Enemy Heli", "EnemyAircraft", "Enemy Aircraft"},
+       &Values::FiringDistanceHeli,
+       &Values::TotalHealthHeli,
+       {},
+       {0.05f, 0.05f},
+       {10, 15}},
+      {{"Boss Tank"},
+       &Values::FiringDistanceBossTank,
+       &Values::TotalHealthBossTank,
+       Weapon::Rocket,
+       {},
+       {4, 7}},
+      {{"Heavy Tank"},
+       &Values::FiringDistanceTank,
+       &Values::TotalHealthTank,
+       Weapon::Rocket,
+       {},
+       {4, 6}},
+      {{"Boats Bullet"}, &Values::FiringDistanceBoats, &Values::TotalHealthBoats, {}, {}, {}},
+      {{"Warship HighPower", "Warship Aircraft"},
+       &Values::FiringDistanceWarshipHigh,
+       &Values::TotalHealthWarshipHigh,
+       Weapon::bullets,
+       {0, 0},
+       {}},
+      {{"Warship Mediam"},
+       &Values::FiringDistanceWarshipMed,
+       &Values::TotalHealthWarshipMed,
+       Weapon::Rocket,
+       {},
+       {5, 10}},
+      {{"Soldier"},
+       &Values::FiringDistanceSoldier,
+       &Values::TotalHealthSoldier,
+       Weapon::bullets,
+       {0.6f, 2},
+       {}},
+      {{"Turret"},
+       &Values::FiringDistanceTurrets,
+       &Values::TotalHealthTurrets,
+       Weapon::bullets,
+       {0.8f, 2},
+       {}},
+      {{"Truck"}, nullptr, &Values::TotalHealthTruck, {}, {}, {}},
+  };
+  return rows;
+}
+
+// Any other name: the tower's health, the scene's range, weapon and delay.
+const Kind kOtherKind{{}, nullptr, &Values::TotalHealthTower, {}, {}, {}};
+
+const Kind& kindOf(const std::string& name) {
+  for (const Kind& k : kinds())
+    for (const char* part : k.names)
+      if (contains(name, part)) return k;
+  return kOtherKind;
+}
+
+}  // namespace
+
 void EnemyTankAI::resolveKind() {
   const ValuesSettingScript* v = valuesSettingScript.get();
   if (!v) {
     rw::log::warn("unit {}: no level values; its kind keeps the scene's values", object().name);
     return;
   }
-  rw::Random& r = world().random();
-  const std::string& n = object().name;
-  if (contains(n, "WatchTower")) {
-    FiringDistanceFromPlayer = v->FiringDistanceTower;
-    TotalHealth = v->TotalHealthTower;
-  } else if (contains(n, "Enemy Heli") || contains(n, "EnemyAircraft") ||
-             contains(n, "Enemy Aircraft")) {
-    FiringDistanceFromPlayer = v->FiringDistanceHeli;
-    TotalHealth = v->TotalHealthHeli;
-    fireDelayTime = currentWeapon == Weapon::bullets ? 0.05f : r.range(10.f, 15.f);
-  } else if (contains(n, "Boss Tank")) {
-    FiringDistanceFromPlayer = v->FiringDistanceBossTank;
-    TotalHealth = v->TotalHealthBossTank;
-    currentWeapon = Weapon::Rocket;
-    fireDelayTime = r.range(4.f, 7.f);
-  } else if (contains(n, "Heavy Tank")) {
-    FiringDistanceFromPlayer = v->FiringDistanceTank;
-    TotalHealth = v->TotalHealthTank;
-    currentWeapon = Weapon::Rocket;
-    fireDelayTime = r.range(4.f, 6.f);
-  } else if (contains(n, "Boats Bullet")) {
-    FiringDistanceFromPlayer = v->FiringDistanceBoats;
-    TotalHealth = v->TotalHealthBoats;
-  } else if (contains(n, "Warship HighPower") || contains(n, "Warship Aircraft")) {
-    FiringDistanceFromPlayer = v->FiringDistanceWarshipHigh;
-    TotalHealth = v->TotalHealthWarshipHigh;
-    currentWeapon = Weapon::bullets;
-    fireDelayTime = 0;
-  } else if (contains(n, "Warship Mediam")) {
-    FiringDistanceFromPlayer = v->FiringDistanceWarshipMed;
-    TotalHealth = v->TotalHealthWarshipMed;
-    currentWeapon = Weapon::Rocket;
-    fireDelayTime = r.range(5.f, 10.f);
-  } else if (contains(n, "Soldier")) {
-    FiringDistanceFromPlayer = v->FiringDistanceSoldier;
-    TotalHealth = v->TotalHealthSoldier;
-    currentWeapon = Weapon::bullets;
-    fireDelayTime = r.range(0.6f, 2.f);
-  } else if (contains(n, "Turret")) {
-    FiringDistanceFromPlayer = v->FiringDistanceTurrets;
-    TotalHealth = v->TotalHealthTurrets;
-    currentWeapon = Weapon::bullets;
-    fireDelayTime = r.range(0.8f, 2.f);
-  } else if (contains(n, "Truck")) {
-    TotalHealth = v->TotalHealthTruck;
-  } else {
-    TotalHealth = v->TotalHealthTower;
-  }
+  const Kind& k = kindOf(object().name);
+  if (k.range) FiringDistanceFromPlayer = v->*k.range;
+  TotalHealth = v->*k.health;
+  if (k.weapon) currentWeapon = *k.weapon;
+  const Delay d = currentWeapon == Weapon::bullets ? k.bulletDelay : k.rocketDelay;
+  if (d.min < 0) return;
+  fireDelayTime = d.min == d.max ? d.min : world().random().range(d.min, d.max);
 }
 
 void EnemyTankAI::onStart() {
@@ -444,37 +487,102 @@ void EnemyTankAI::breakAway() {
 }
 
 void EnemyTankAI::BulletHitToEnemy(const std::string& AmmoTag) {
-  isShouldCountTarget = true;
-  if (isAircraft) breakAway();
-  if (AmmoTag == "bullet")
-    ApplyDamage(bulletHitDamage);
-  else if (AmmoTag == "bomb")
-    ApplyDamage(bombDamage);
-  else
-    return;
-  OnHit();
+  damage::deliver(*this, damage::shot(AmmoTag, damage::Side::Player, transform().position()));
 }
 
 void EnemyTankAI::AutoBulletToEnemy(const std::string& AmmoTag) {
-  if (AmmoTag != "bullet") return;
-  isShouldCountTarget = false;
-  ApplyDamage(bulletHitDamage * 0.25f);
-  OnHit();
+  damage::deliver(*this, damage::shot(AmmoTag, damage::Side::Ally, transform().position()));
 }
 
 void EnemyTankAI::UnlockAchievement(const std::string& id) { achievements::UnlockAchievement(id); }
 
-void EnemyTankAI::missileContact(rw::Object& missile) {
-  rw::Weak<rw::Object> m = missile.weak();
-  // The missile's area damage normally reaches this unit too and runs its OnHit.
-  if (auto* ms = missile.getComponent<MissileScript>()) ms->ApplyDmage();
+bool EnemyTankAI::accepts(const damage::Hit& hit) const { return hit.from != damage::Side::Enemy; }
+
+bool EnemyTankAI::alive() const { return !Onetime && !isDestroyed; }
+
+std::optional<float> EnemyTankAI::priceOf(const std::string& ammo) const {
+  if (ammo == damage::kBullet) return bulletHitDamage;
+  if (ammo == damage::kBomb) return bombDamage;
+  return std::nullopt;
+}
+
+void EnemyTankAI::takeHit(const damage::Hit& hit) {
+  using damage::Reach;
+  switch (hit.reach) {
+    case Reach::Area:
+      // Splash and blasts leave the count flag and the course alone.
+      ApplyDamage(hit.amount.value_or(priceOf(hit.ammo).value_or(0.f)));
+      OnHit();
+      return;
+    case Reach::Touch:
+      if (hit.ammo == damage::kBullet) {
+        bulletTouch(hit);
+      } else if (hit.ammo == damage::kParticle) {
+        ApplyDamage(hit.amount.value_or(bulletHitDamage));
+        OnHit();
+      }
+      return;
+    case Reach::Direct:
+    case Reach::Glance:
+      if (hit.ammo == damage::kMissile)
+        missileStrike(hit);
+      else if (hit.from == damage::Side::Ally)
+        alliedShot(hit);
+      else
+        playerShot(hit);
+      return;
+  }
+}
+
+void EnemyTankAI::playerShot(const damage::Hit& hit) {
+  isShouldCountTarget = true;
   if (isAircraft) breakAway();
-  if (rw::Object* mo = m.get()) {
-    if (auto* body = mo->getComponent<rw::Rigidbody>()) {
-      body->isKinematic = true;
-      if (auto* box = mo->getComponent<rw::BoxCollider>()) box->setEnabled(true);
+  const std::optional<float> price = priceOf(hit.ammo);
+  if (!price) return;
+  ApplyDamage(hit.amount.value_or(*price));
+  OnHit();
+}
+
+void EnemyTankAI::alliedShot(const damage::Hit& hit) {
+  if (hit.ammo != damage::kBullet) return;
+  isShouldCountTarget = false;
+  ApplyDamage(hit.amount.value_or(bulletHitDamage * 0.25f));
+  OnHit();
+}
+
+void EnemyTankAI::fallApart() {
+  const bool tower = object().tag == "watchtower";
+  for (rw::Object* child : object().children()) {
+    rw::Rigidbody* body = child->getComponent<rw::Rigidbody>();
+    if (!body && !tower) {
+      body = child->addComponent<rw::Rigidbody>();
+      auto* box = child->addComponent<rw::BoxCollider>();
+      // Fitted to the part's model, as a box collider added in the editor would be.
+      if (auto* model = child->getComponent<rw::ModelRenderer>()) {
+        const rw::Aabb b = model->localBounds();
+        if (b.valid) {
+          box->size = b.size();
+          box->center = b.center();
+        }
+      }
+    }
+    if (body) {
+      body->mass = 60;
+      body->angularDrag = 10;
     }
   }
+  object().tag = "Untagged";
+}
+
+void EnemyTankAI::missileStrike(const damage::Hit& hit) {
+  // A unit already at 0 health (not yet destroyed) falls apart under the blast.
+  const std::string& tag = object().tag;
+  if (health <= 0 && (tag == "enemy" || tag == "tank" || tag == "enemyheli")) fallApart();
+  if (hit.reach == damage::Reach::Direct) {
+    ApplyDamage(hit.amount.value_or(0.f));
+    OnHit();
+  }
+  if (isAircraft) breakAway();
   if (isFirstTimeHit) return;
   // The blast did not reach this unit: it still learns where the attacker is.
   isFirstTimeHit = true;
@@ -496,25 +604,23 @@ void EnemyTankAI::missileContact(rw::Object& missile) {
   if (heli != &object()) heli->setParent(nullptr);
 }
 
-void EnemyTankAI::bulletContact() {
-  ApplyDamage(bulletHitDamage);
+void EnemyTankAI::bulletTouch(const damage::Hit& hit) {
+  ApplyDamage(hit.amount.value_or(bulletHitDamage));
   if (health <= 0) units::spawnEffect(Explosion, transform().position());
   OnHit();
   if (isAircraft) breakAway();
   isFirstTimeHit = true;
 }
 
+// Touches by things with no weapon behaviour of their own; a missile reports its own contact.
 void EnemyTankAI::onCollisionEnter(const rw::Collision& c) {
-  if (!c.object) return;
-  if (c.object->tag == "missile")
-    missileContact(*c.object);
-  else if (c.object->tag == "bullet")
-    bulletContact();
+  if (!c.object || c.object->tag != "bullet") return;
+  const rw::Vec3 at = c.contacts.empty() ? transform().position() : c.contacts.front().point;
+  damage::deliver(*this, damage::touch(damage::kBullet, at, c.object));
 }
 
-void EnemyTankAI::onParticleCollision(rw::Object&) {
-  ApplyDamage(bulletHitDamage);
-  OnHit();
+void EnemyTankAI::onParticleCollision(rw::Object& emitter) {
+  damage::deliver(*this, damage::touch(damage::kParticle, transform().position(), &emitter));
 }
 
 // [SECTION] Destruction
@@ -651,25 +757,21 @@ void EnemyTankAI::countTarget() {
   store.save();
   ValuesSettingScript* v = valuesSettingScript.get();
   if (!v) return;
+  // The level's tally for each counted tag.
+  static constexpr std::pair<const char*, void (ValuesSettingScript::*)()> kTallies[] = {
+      {"tank", &ValuesSettingScript::setNumberOfTanks},
+      {"warship", &ValuesSettingScript::setNumberOfWarships},
+      {"enemyheli", &ValuesSettingScript::setNumberOfHelis},
+      {"antenna", &ValuesSettingScript::setNumberOfAntinas},
+      {"enemy", &ValuesSettingScript::setNumberOfEnemis},
+      {"watchtower", &ValuesSettingScript::setNumberOfCheckPosts},
+      {"truck", &ValuesSettingScript::SetNumberOfTrucks},
+      {"turret", &ValuesSettingScript::setNumberOfTurrets},
+  };
   const std::string& tag = object().tag;
-  if (tag == "tank")
-    v->setNumberOfTanks();
-  else if (tag == "warship")
-    v->setNumberOfWarships();
-  else if (tag == "enemyheli")
-    v->setNumberOfHelis();
-  else if (tag == "antenna")
-    v->setNumberOfAntinas();
-  else if (tag == "enemy")
-    v->setNumberOfEnemis();
-  else if (tag == "watchtower")
-    v->setNumberOfCheckPosts();
-  else if (tag == "truck")
-    v->SetNumberOfTrucks();
-  else if (tag == "turret")
-    v->setNumberOfTurrets();
-  else
-    rw::log::info("Invalid tag: {}", tag);
+  for (const auto& [counted, raise] : kTallies)
+    if (tag == counted) return (v->*raise)();
+  rw::log::info("Invalid tag: {}", tag);
 }
 
 // [SECTION] Description

@@ -12,17 +12,18 @@
 //   onUpdate       engagement: distance, fire clock and volleys at the player or at allies.
 //   onFixedUpdate  periodic ally scan (about once a second while engaging allies).
 //   onOverlay      distance label, target arrow, health bar.
-//   contacts       "missile" and "bullet" collisions and particle hits damage the unit
-//                  (trigger volumes do not: a missile's launch trigger is not a hit).
+//   contacts       a "bullet" collision and particle hits damage the unit (a missile's contact
+//                  is the missile's to report; trigger volumes do nothing).
 // Only in mission state GamePlay with a player present, except creation and start.
 //
-// Damage contract (player weapons, allies, splash): call ApplyDamage(d) then OnHit() right after;
-// or, for a projectile that struck the unit, BulletHitToEnemy(tag) / AutoBulletToEnemy(tag), which
-// do both. Destruction runs once, in the OnHit that finds health at 0; hits after it change
-// nothing but keep health at 0.
+// Damage: the unit is a damage::Receiver; every weapon reaches it through game/units/Damage.h.
+// It ignores enemy fire and takes no hits once destroyed. Its health primitives stay callable by
+// name for content and scripts: ApplyDamage(d) then OnHit() right after. Destruction runs once,
+// in the OnHit that finds health at 0; hits after it change nothing but keep health at 0.
 //
-// Section index: [SECTION] Creation and start, Engagement, Fire, Ally scan, Markers, Damage,
+// Section index: [SECTION] Kinds, Creation and start, Engagement, Fire, Ally scan, Markers, Damage,
 // Destruction.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "game/mission/GameManager.h"
+#include "game/units/Damage.h"
 
 class ValuesSettingScript;
 class SoundManager;
 class EnemyAircraftMovement;
 
-class EnemyTankAI : public rw::Component {
+class EnemyTankAI : public rw::Component, public damage::Receiver {
   RW_COMPONENT(EnemyTankAI)
  public:
   enum class Weapon { Rocket = 0, bullets = 1 };
@@ -85,16 +87,22 @@ class EnemyTankAI : public rw::Component {
   float bombDamage = 0;  // one player bomb
   rw::Weak<EnemyAircraftMovement> enemyAircraftMovement;
 
-  // [SECTION] Damage entry points (player weapons, allies, missiles)
+  // [SECTION] Damage
   // Subtracts damage; health stops at 0.
   void ApplyDamage(float damage);
   // First-hit handling, then the destruction when health is at 0 and it has not run.
   void OnHit();
-  // A player projectile struck this unit: "bullet" or "bomb"; other tags only count the target.
+  // By name: a player projectile struck this unit ("bullet" or "bomb"; other tags only count
+  // the target). A direct player hit through the damage path.
   void BulletHitToEnemy(const std::string& AmmoTag);
-  // An allied projectile struck this unit: "bullet" only, a quarter of a player bullet, and the
-  // unit is no longer counted as a target when it dies.
+  // By name: an allied projectile struck this unit ("bullet" only): a quarter of a player
+  // bullet, and the unit is no longer counted as a target when it dies.
   void AutoBulletToEnemy(const std::string& AmmoTag);
+
+  // damage::Receiver: player and allied fire; a destroyed unit is no longer alive.
+  bool accepts(const damage::Hit& hit) const override;
+  bool alive() const override;
+  void takeHit(const damage::Hit& hit) override;
   void UnlockAchievement(const std::string& id);
 
   // [SECTION] Fire
@@ -124,8 +132,12 @@ class EnemyTankAI : public rw::Component {
   void allyEngagement();
   void allyVolley(rw::Object& ally);
   void scanAllies(float scanRadius);
-  void missileContact(rw::Object& missile);
-  void bulletContact();
+  std::optional<float> priceOf(const std::string& ammo) const;
+  void playerShot(const damage::Hit& hit);
+  void alliedShot(const damage::Hit& hit);
+  void missileStrike(const damage::Hit& hit);
+  void bulletTouch(const damage::Hit& hit);
+  void fallApart();
   void releaseCarriedHelis();
   void destroyUnit();
   void debrisPush();

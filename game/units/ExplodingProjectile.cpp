@@ -8,7 +8,7 @@
 #include "game/frontend/Handoff.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/BulletScript.h"
-#include "game/units/EnemyTankAI.h"
+#include "game/units/Damage.h"
 #include "game/units/UnitHelpers.h"
 
 namespace {
@@ -46,34 +46,27 @@ void ExplodingProjectile::CheckCollision(rw::Vec3 previous) {
   if (!explodeOnTimer && !Missile) world().destroy(&object());
   stopMoving();
   const std::string tag = object().tag;
-  if (EnemyTankAI* unit = hit.object->getComponent<EnemyTankAI>()) {
-    if (IsAutoFired)
-      unit->AutoBulletToEnemy(tag);
-    else
-      unit->BulletHitToEnemy(tag);
+  const damage::Hit h = damage::shot(tag, IsAutoFired ? damage::Side::Ally : damage::Side::Player,
+                                     hit.point, &object());
+  // A direct hit is priced by the unit it struck; anything else splashes.
+  if (damage::receiverOf(*hit.object, h)) {
+    damage::strike(*hit.object, h);
     return;
   }
-  splash(hit.point);
+  splash(hit.point, h);
 }
 
-void ExplodingProjectile::splash(rw::Vec3 at) {
-  const std::string& tag = object().tag;
-  const float reach = tag == "bullet" ? kBulletSplash : kBombSplash;
-  float damage = 0;
+void ExplodingProjectile::splash(rw::Vec3 at, const damage::Hit& hit) {
+  damage::AreaHit a;
+  a.centre = at;
+  a.radius = hit.ammo == damage::kBullet ? kBulletSplash : kBombSplash;
+  a.hit = hit;
+  a.hit.amount = 0.f;
   if (const ValuesSettingScript* v = ValuesSettingScript::instance.get()) {
     const PlayerParameters& p = v->playerRow(Handoff::currentSelectedheli);
-    damage = tag == "bomb" ? p.BombPower : p.Bulletpower;
+    a.hit.amount = hit.ammo == damage::kBomb ? p.BombPower : p.Bulletpower;
   }
-  // Units are reached through weak handles: a hit may remove or change any of them.
-  std::vector<rw::Weak<EnemyTankAI>> units;
-  for (rw::Collider* c : rw::physics::overlapSphere(at, reach))
-    if (EnemyTankAI* u = c->object().getComponent<EnemyTankAI>()) units.push_back(u->weak(u));
-  for (auto& w : units) {
-    if (EnemyTankAI* u = w.get()) {
-      u->ApplyDamage(damage);
-      u->OnHit();
-    }
-  }
+  damage::area(a);
 }
 
 void ExplodingProjectile::onCollisionEnter(const rw::Collision& c) {

@@ -2,10 +2,11 @@
 // Impact behaviour of the player's bullets and bombs and of allied bullets. The projectile is
 // moved by its own BulletScript; this component finds what it struck between two physics steps
 // and delivers the damage:
-//   - a direct hit on a unit (EnemyTankAI on the struck collider's object) calls the unit's
-//     BulletHitToEnemy(tag), or AutoBulletToEnemy(tag) for allied fire (IsAutoFired);
-//   - a miss splashes: every unit with a collider within 0.5 m ("bullet") or 5 m (any other tag)
-//     takes ApplyDamage(BombPower for "bomb", else Bulletpower) and OnHit().
+//   - a direct hit on a damage receiver (on the struck collider's object) is a player hit priced
+//     by the target, or allied fire (IsAutoFired);
+//   - a miss splashes: an area hit of 0.5 m ("bullet") or 5 m (any other tag) with the
+//     helicopter's BombPower for "bomb", else its Bulletpower.
+// Both go through game/units/Damage.h.
 // The projectile's tag is its kind: "bullet" or "bomb". Contacts only spawn the impact effect.
 //
 // Lifecycle: onStart stores its body and collider and schedules Explode() after 3 s;
@@ -16,6 +17,9 @@ namespace rw {
 class Rigidbody;
 class Collider;
 }  // namespace rw
+namespace damage {
+struct Hit;
+}
 
 class ExplodingProjectile : public rw::Component {
   RW_COMPONENT(ExplodingProjectile)
@@ -46,7 +50,7 @@ class ExplodingProjectile : public rw::Component {
 
  private:
   void stopMoving();
-  void splash(rw::Vec3 at);
+  void splash(rw::Vec3 at, const damage::Hit& hit);
   rw::Weak<rw::Rigidbody> body_;
   rw::Weak<rw::Collider> collider_;
   bool hit_ = false;  // the ray struck something; no second delivery

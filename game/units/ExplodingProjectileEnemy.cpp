@@ -5,7 +5,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/mission/ValuesSettingScript.h"
-#include "game/player/HelicopterController.h"
+#include "game/units/Damage.h"
 #include "game/units/UnitHelpers.h"
 
 void ExplodingProjectileEnemy::onStart() {
@@ -72,16 +72,8 @@ void ExplodingProjectileEnemy::CheckCollision(rw::Vec3 previous) {
   Ismoving = false;
   stopAfterImpact();
   const ValuesSettingScript* v = ValuesSettingScript::instance.get();
-  const float power = v ? v->EnemyBulletPower : 0.f;
-  if (hit.object->tag == "Player") {
-    HelicopterController* h = hit.object->getComponentInParent<HelicopterController>();
-    if (!h) h = HelicopterController::instance.get();
-    if (h) h->EnemyBulletHitToPlayer(power);
-  } else if (hit.object->tag == "allies") {
-    rw::Component* ally = units::componentNamed(*hit.object, "AlliesScript");
-    const rw::MethodInfo* m = ally ? ally->type().method("EnemyBulletHitToPlayer") : nullptr;
-    if (m && m->arg == rw::MethodInfo::Arg::Float) m->call(ally, rw::Json(power));
-  }
+  damage::enemyFire(*hit.object,
+                    damage::enemyBullet(v ? v->EnemyBulletPower : 0.f, hit.point, &object()));
 }
 
 void ExplodingProjectileEnemy::touched(const rw::Object& other) {

@@ -4,8 +4,8 @@
 // 4 m of the player or its distance starts to grow; then it flies straight. Each physics step a
 // ray from the previous step's position to the current one (against `mask`) finds what it
 // struck: the player's collider ("Player") or an ally's ("allies") takes the level's
-// EnemyBulletPower through EnemyBulletHitToPlayer; anything else only stops the bullet. A contact
-// stops it too but never damages. It explodes after 3 s when it hit nothing.
+// EnemyBulletPower as enemy fire (game/units/Damage.h); anything else only stops the bullet. A
+// contact stops it too but never damages. It explodes after 3 s when it hit nothing.
 //
 // Lifecycle: onStart finds the player and schedules Explode(); onUpdate moves and steers;
 // onFixedUpdate faces the body's velocity, casts the hit ray and updates the steering cut-off.
