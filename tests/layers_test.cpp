@@ -17,7 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Rule { None, EngineUp, GameUp, GameThirdParty, BackendsUp, EngineHeaderExposes };
+enum class Rule {
+  None,
+  EngineUp,
+  GameUp,
+  GameThirdParty,
+  BackendsUp,
+  EngineHeaderExposes,
+  PrivateHeaderOutside
+};
 
 const char* ruleText(Rule r) {
   switch (r) {
@@ -33,6 +41,8 @@ const char* ruleText(Rule r) {
       return "backends/ include nothing of apps/";
     case Rule::EngineHeaderExposes:
       return "engine headers expose no Bullet or SQLite header";
+    case Rule::PrivateHeaderOutside:
+      return "a module's private header (NameImpl.h) is included only from its own folder";
   }
   return "";
 }
@@ -63,9 +73,14 @@ Rule brokenRule(const std::string& file, const std::string& inc) {
   const bool intoTree = inc.find('/') != std::string::npos;
   const bool up = intoTree && (to == "game" || to == "backends" || to == "apps");
   const std::string_view lib = library(inc);
+  // A private header (NameImpl.h) belongs to its folder's sources, like a .cpp.
+  const auto folder = [](std::string_view p) { return p.substr(0, p.rfind('/') + 1); };
+  const bool privateHeader = file.ends_with("Impl.h");
+  if (intoTree && inc.ends_with("Impl.h") && folder(inc) != folder(file))
+    return Rule::PrivateHeaderOutside;
   if (layer == "engine") {
     if (up) return Rule::EngineUp;
-    if (file.ends_with(".h") && (lib == "Bullet" || lib == "SQLite"))
+    if (file.ends_with(".h") && !privateHeader && (lib == "Bullet" || lib == "SQLite"))
       return Rule::EngineHeaderExposes;
   } else if (layer == "game") {
     if (up && to != "game") return Rule::GameUp;
@@ -163,6 +178,11 @@ TEST(Layers, EachCrossingIsCaught) {
       {"engine/physics/PhysicsWorld.h", "#include <LinearMath/btVector3.h>",
        Rule::EngineHeaderExposes},
       {"engine/store/SettingsStore.h", "#include <sqlite3.h>", Rule::EngineHeaderExposes},
+      {"engine/physics/PhysicsWorldImpl.h", "#include <btBulletDynamicsCommon.h>", Rule::None},
+      {"engine/physics/PhysicsQueries.cpp", "#include \"engine/physics/PhysicsWorldImpl.h\"",
+       Rule::None},
+      {"engine/render/Camera.cpp", "#include \"engine/physics/PhysicsWorldImpl.h\"",
+       Rule::PrivateHeaderOutside},
       {"engine/core/World.h", "#include \"engine/core/Object.h\"", Rule::None},
       {"game/units/Tank.cpp", "#include \"backends/desktop/SceneRenderer.h\"", Rule::GameUp},
       {"game/units/Tank.cpp", "#include \"apps/runner/Expr.h\"", Rule::GameUp},
