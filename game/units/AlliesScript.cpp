@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ModelRenderer.h"
+#include "engine/scene/Content.h"
 #include "engine/ui/Animator.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/units/ExplodingProjectile.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr const char* kBlackMaterial = "BlackMaterial";
+constexpr const char* kDefaultBullet = "Bullets/AllyBullet";
 constexpr float kScanMin = 0.9f, kScanMax = 1.2f;  // seconds between periodic scans
 const rw::Color kAllyMarker{0.25f, 0.9f, 0.35f, 1};
 
@@ -37,6 +39,8 @@ void AlliesScript::onCreate() {
 void AlliesScript::onStart() {
   BlackMaterial = rw::MaterialRef(kBlackMaterial);
   shouldActive = true;
+  if (!AlliesBullet)
+    if (rw::Object* t = rw::loadTemplate(kDefaultBullet)) AlliesBullet = t->weak();
   if (!getComponent<rw::RadarMarker>())
     object().addComponent<rw::RadarMarker>()->color = kAllyMarker;
 }

@@ -39,7 +39,7 @@ class AlliesScript : public rw::Component {
   float FireDaltaTime = 0;            // seconds
   float ScanningDaltaTime = 0;        // seconds since the last scan, held below kScanClockCap
   float FireDelay = 0.6f;             // seconds
-  rw::Weak<rw::Object> AlliesBullet;  // template carrying ExplodingProjectile
+  rw::Weak<rw::Object> AlliesBullet;  // carries ExplodingProjectile; "Bullets/AllyBullet" if unset
   rw::Weak<rw::Object> Blastparticle;
   rw::MaterialRef BlackMaterial;
   bool shouldActive = false;
