@@ -16,7 +16,8 @@
 #include "game/frontend/MainMenuManagerNew.h"
 #include "game/frontend/TutorialManager.h"
 #include "game/services/ShowToast.h"
-#include "tests/sim_process.h"
+#include "tests/paths.h"
+#include "tests/sim_run.h"
 
 namespace {
 
@@ -27,16 +28,12 @@ using nlohmann::json;
 // Dump lines and service calls of the menu (start-up services left out), in order.
 std::vector<std::string> runMenu(const std::string& tag, const std::string& args,
                                  const char* script) {
-  const std::string profile = "/tmp/rw_menu_" + tag + "_" + std::to_string(::getpid());
-  std::filesystem::remove_all(profile);
-  const rwtest::ProcessRun r =
-      rwtest::runSim("--profile " + profile + " --watch services " + args +
-                     " --script " RW_SOURCE_DIR "/tests/fixtures/" + script + " --json");
-  std::filesystem::remove_all(profile);
-  EXPECT_EQ(r.status, 0) << args;
+  const rwtest::SimResult r = rwtest::runSimulator("--watch services " + args + " --script " +
+                                                   rwtest::fixturePath(script) + " --json");
+  EXPECT_EQ(r.status, 0) << tag << ": " << args;
   std::vector<std::string> kept;
-  for (const std::string& l : rwtest::splitLines(r.out)) {
-    const json j = json::parse(l, nullptr, false);
+  for (const json& j : r.json) {
+    if (!j.is_object()) continue;
     if (j.contains("expr")) {
       kept.push_back(j["expr"].get<std::string>() + "=" + j["value"].dump());
     } else if (j.contains("service")) {
@@ -123,15 +120,11 @@ TEST(MenuSim, LocksFollowTheUnlockedLevel) {
           excl + "4.interactable"})
       args += " --dump " + e;
     // The chapter screen is opened so its marks are on screen.
-    const rwtest::ProcessRun r = rwtest::runCommand(
-        "echo '0.2 call MainMenuManagerNew.ShowChapters' | " + rwtest::simPath() +
-        " --script - 2>/dev/null " + args + " --profile /tmp/rw_menu_locks_" +
-        std::to_string(::getpid()) + "_" + std::to_string(c.unlock));
-    std::filesystem::remove_all("/tmp/rw_menu_locks_" + std::to_string(::getpid()) + "_" +
-                                std::to_string(c.unlock));
+    const rwtest::SimResult r = rwtest::runSimulator(
+        args, rwtest::withScript("0.2 call MainMenuManagerNew.ShowChapters\n"));
     std::vector<bool> v;
-    for (const std::string& l : rwtest::splitLines(r.out))
-      if (l.find("\"expr\"") != std::string::npos) v.push_back(json::parse(l)["value"]);
+    for (const json& j : r.json)
+      if (j.is_object() && j.contains("expr")) v.push_back(j["value"]);
     const std::vector<bool> expected = {c.level7, c.level8, c.chapter2, c.chapter1Mark,
                                         c.excl0,  c.excl1,  c.excl2,    false};
     EXPECT_EQ(v, expected) << "unlockLevels " << c.unlock;
@@ -198,18 +191,15 @@ TEST(MenuSim, DeveloperResetNeedsTheDeveloperOptionAndEraseStartsOver) {
           "pref:dollor=123", "pref:dollor=5000", "pref:unlockLevels=1",
           "ui:Canvas/MainMenuPanel/Main_UPer_Bar/Currency/TotalDollorsMainMenuTxt.text=\"5,000\"",
           "scene=1"}));
-  const std::string dev = "/tmp/rw_menu_dev_" + std::to_string(::getpid());
-  std::filesystem::remove_all(dev);
-  const rwtest::ProcessRun r = rwtest::runCommand(
-      "echo '0.5 menu 26' | " + rwtest::simPath() + " --profile " + dev +
-      " --scene 1 --pref dev=1 --seconds 1 --script - --dump pref:gold "
+  const rwtest::SimResult r = rwtest::runSimulator(
+      "--scene 1 --pref dev=1 --seconds 1 --dump pref:gold "
       "--dump ui:Canvas/MainMenuPanel/Main_UPer_Bar/Currency/TotalDollorsMainMenuTxt.text "
       "--dump ui:Canvas/congratsPanel.active --dump ui:Canvas/EpisodesPanel/LevelList/Pages/"
-      "Page4/Level20.interactable 2>/dev/null");
-  std::filesystem::remove_all(dev);
+      "Page4/Level20.interactable",
+      rwtest::withScript("0.5 menu 26\n"));
   std::vector<json> v;
-  for (const std::string& l : rwtest::splitLines(r.out))
-    if (l.find("\"expr\"") != std::string::npos) v.push_back(json::parse(l)["value"]);
+  for (const json& j : r.json)
+    if (j.is_object() && j.contains("expr")) v.push_back(j["value"]);
   EXPECT_EQ(v, (std::vector<json>{500, "9,900,000", true, true}));
 }
 
@@ -221,16 +211,13 @@ TEST(MenuSim, StartUpPanelsByProgress) {
   for (const Case& c : {Case{"", false, false}, Case{"--pref unlockLevels=21", true, false},
                         Case{"--pref unlockLevels=20", false, true},
                         Case{"--pref unlockLevels=20 --pref rate=1", false, false}}) {
-    const std::string p = "/tmp/rw_menu_start_" + std::to_string(::getpid());
-    std::filesystem::remove_all(p);
-    const rwtest::ProcessRun r = rwtest::runSim(
-        "--profile " + p + " --scene 1 --seconds 0.7 " + c.prefs +
+    const rwtest::SimResult r = rwtest::runSimulator(
+        "--scene 1 --seconds 0.7 " + c.prefs +
         " --dump ui:Canvas/congratsPanel.active --dump ui:Canvas/RateUsPanel.active"
         " --dump ui:Canvas/MainMenuPanel.active --dump ui:Canvas/EpisodesPanel.active");
-    std::filesystem::remove_all(p);
     std::vector<json> v;
-    for (const std::string& l : rwtest::splitLines(r.out))
-      if (l.find("\"expr\"") != std::string::npos) v.push_back(json::parse(l)["value"]);
+    for (const json& j : r.json)
+      if (j.is_object() && j.contains("expr")) v.push_back(j["value"]);
     EXPECT_EQ(v, (std::vector<json>{c.congrats, c.rating, true, false})) << c.prefs;
   }
 }

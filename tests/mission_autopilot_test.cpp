@@ -1,11 +1,18 @@
 // The autopilot plays whole missions through the player's own inputs, from a new pilot's
-// profile (which opens with the flight school, skipped) to the end of the level.
+// profile (which opens with the flight school, skipped) to the end of the level; and it presses
+// only the HUD buttons a player could press.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/World.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Widgets.h"
+#include "game/bot/Autopilot.h"
+#include "game/mission/GameManager.h"
+#include "tests/process_state.h"
 #include "tests/sim_run.h"
 
 namespace {
@@ -26,6 +33,66 @@ TEST(Autopilot, FinishesTheFirstLevelsFromANewProfile) {
         << "level " << c.level << ": " << r.lines.back();
     EXPECT_EQ(summary.value("level", 0), c.level);
     EXPECT_LT(summary.value("game_seconds", 1e9), 600);
+  }
+}
+
+// The briefing's start button and the pause panel's resume button, each a HUD button whose click
+// sends its number to the controller, shown, hidden, disabled or not interactable.
+class AutopilotTaps : public rwtest::WorldTest {};
+
+TEST_F(AutopilotTaps, PressesOnlyButtonsAPlayerCouldPress) {
+  enum class Block { None, Hidden, NotInteractable, Disabled };
+  struct Case {
+    MissionButton button;
+    Block block;
+    GameState expected;
+  };
+  const Case cases[] = {
+      {MissionButton::Start, Block::None, GameState::GamePlay},
+      {MissionButton::Start, Block::Hidden, GameState::GameStarting},
+      {MissionButton::Start, Block::NotInteractable, GameState::GameStarting},
+      {MissionButton::Start, Block::Disabled, GameState::GameStarting},
+      {MissionButton::Resume, Block::None, GameState::GamePlay},
+      {MissionButton::Resume, Block::Hidden, GameState::GamePause},
+      {MissionButton::Resume, Block::NotInteractable, GameState::GamePause},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << static_cast<int>(c.button) << ", block "
+                                    << static_cast<int>(c.block));
+    rwtest::resetProcessState();
+    rw::prefs().setInt("IsTutorial", 1);
+    rw::World w;
+    w.beginBuild();
+    rw::Object* manager = w.createObject("GameManager");
+    auto* gm = manager->addComponent<GameManager>();
+    rw::Object* hud = w.createObject("HUD");
+    rw::Object* panel = w.createObject("Panel", hud);
+    (c.button == MissionButton::Start ? gm->MessagePanel : gm->GamePausePanel) = panel->weak();
+    rw::Object* btn = w.createObject("Btn", panel);
+    auto* b = btn->addComponent<rw::Button>();
+    rw::UiCall call;
+    call.target = manager->weak();
+    call.component = "GameManager";
+    call.method = "OnBtnClick";
+    call.intArg = static_cast<int>(c.button);
+    b->onClick.calls.push_back(call);
+    btn->setActive(c.block != Block::Hidden);
+    b->interactable = c.block != Block::NotInteractable;
+    b->setEnabled(c.block != Block::Disabled);
+    w.endBuild();
+
+    w.frame(1.0 / 60);
+    if (c.button == MissionButton::Resume) {
+      gm->CurrentGameState = GameState::GamePlay;
+      gm->IsGamePause = true;
+      w.frame(1.0 / 60);
+      ASSERT_EQ(gm->CurrentGameState, GameState::GamePause);
+    }
+    Autopilot::enabled = true;
+    w.system<Autopilot>();
+    for (int i = 0; i < 90; ++i) w.frame(1.0 / 60);
+    Autopilot::enabled = false;
+    EXPECT_EQ(gm->CurrentGameState, c.expected);
   }
 }
 

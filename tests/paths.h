@@ -11,9 +11,9 @@
 namespace rwtest {
 
 // A committed file under tests/fixtures/ (scripts, tables, scenes).
-inline std::string fixturePath(const std::string& name) {
-  return (std::filesystem::path(RW_SOURCE_DIR) / "tests" / "fixtures" / name).string();
-}
+// The source tree (defined in paths.cpp, the one test file compiled with its path).
+std::filesystem::path sourceRoot();
+std::string fixturePath(const std::string& name);
 
 // The content folder the game itself opens (RW_CONTENT_DIR, else the source tree's), or an
 // entry inside it.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -78,6 +80,59 @@ Object* ball(World& w, const char* name, Vec3 at) {
   o->addComponent<SphereCollider>()->radius = 0.5f;
   o->addComponent<Rigidbody>();
   return o;
+}
+
+// Writes every report it hears to a journal the whole scene shares: "Ground.1>Ball" is probe 1
+// on Ground hearing Ball's enter, "<" an exit.
+class JournalProbe : public Component {
+  RW_COMPONENT(JournalProbe)
+ public:
+  std::vector<std::string>* journal = nullptr;
+  std::string label;
+  std::function<void()> onFirstEnter;
+
+  void note(const char* what, Collider& other) {
+    bool goingAway = destroyed() || !isActiveAndEnabled();
+    for (const Object* o = &object(); o; o = o->parent()) goingAway |= o->destroying();
+    journal->push_back((goingAway ? "heard while going away: " : "") + label + what +
+                       other.object().name);
+  }
+  void entered(Collider& other) {
+    note(">", other);
+    if (auto fn = std::move(onFirstEnter)) fn();
+  }
+  void onCollisionEnter(const Collision& c) override { entered(*c.collider); }
+  void onCollisionExit(const Collision& c) override { note("<", *c.collider); }
+  void onTriggerEnter(Collider& other) override { entered(other); }
+  void onTriggerExit(Collider& other) override { note("<", other); }
+};
+
+JournalProbe* journalProbe(Object* o, std::vector<std::string>& journal, int n) {
+  auto* p = o->addComponent<JournalProbe>();
+  p->journal = &journal;
+  p->label = o->name + "." + std::to_string(n);
+  return p;
+}
+
+// Touching the ground from the first step and never pushed off it.
+Object* restingBall(World& w, const char* name, Vec3 at) {
+  Object* o = ball(w, name, at);
+  auto* rb = o->getComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->constraints = RigidbodyConstraints::FreezeAll;
+  return o;
+}
+
+// Handle slots are reused last-freed first: after this, objects made later get lower slots than
+// those made before them, so an order by slot would run backwards.
+void reverseHandleSlots(World& w) {
+  std::vector<Object*> spare;
+  for (int i = 0; i < 40; ++i) {
+    spare.push_back(w.createObject("Spare"));
+    spare.back()->addComponent<SphereCollider>()->setEnabled(false);
+  }
+  for (Object* o : spare) w.destroy(o);
+  w.frame(0);
 }
 
 TEST(PhysicsContacts, TriggerReportsEnterAndExitOnceEachAsABodyPassesThrough) {
@@ -258,6 +313,123 @@ TEST(PhysicsContacts, HooksThatDestroyOrHideDuringReportsAreSafe) {
   // Whichever side heard first won: a ball destroyed itself (no exit owed) or the ground hid it
   // (the hidden collider still exists, so the ground hears the exit).
   EXPECT_EQ(selfLog.enter + groundLog.exit, 6);
+}
+
+TEST(PhysicsContacts, ReportsRunByPairInJoinOrderThenBySide) {
+  World w;
+  reverseHandleSlots(w);
+  std::vector<std::string> journal;
+  Object* g = ground(w);
+  journalProbe(g, journal, 1);
+  journalProbe(g, journal, 2);
+  // A trigger that joins after the ground, so its pair with Ball1 sorts between the ground's.
+  Object* zone = w.createObject("Zone");
+  zone->transform().setPosition(Vec3(-3, 0.5f, 0));
+  auto* zoneBox = zone->addComponent<BoxCollider>();
+  zoneBox->isTrigger = true;
+  zoneBox->size = Vec3(2);
+  journalProbe(zone, journal, 1);
+  // Overlapping the ground already, so every pair begins in the first step.
+  Object* b1 = ball(w, "Ball1", Vec3(-3, 0.45f, 0));
+  journalProbe(b1, journal, 1);
+  journalProbe(b1, journal, 2);
+  // Ball2's collider sits on a child: the child's components hear before the body's object's.
+  Object* b2 = w.createObject("Ball2");
+  b2->transform().setPosition(Vec3(3, 0.45f, 0));
+  b2->addComponent<Rigidbody>();
+  Object* shell = w.createObject("Shell", b2);
+  shell->addComponent<SphereCollider>()->radius = 0.5f;
+  journalProbe(b2, journal, 1);
+  journalProbe(shell, journal, 1);
+
+  w.frame(Time::kFixedStep);
+  const std::vector<std::string> expected = {
+      "Ground.1>Ball1", "Ground.2>Ball1", "Ball1.1>Ground", "Ball1.2>Ground",  // (1, 3)
+      "Ground.1>Shell", "Ground.2>Shell", "Shell.1>Ground", "Ball2.1>Ground",  // (1, 4)
+      "Zone.1>Ball1",   "Ball1.1>Zone",   "Ball1.2>Zone",                      // (2, 3)
+  };
+  EXPECT_EQ(journal, expected);
+}
+
+TEST(PhysicsContacts, ExitsOfAStepComeBeforeItsEnters) {
+  World w;
+  std::vector<std::string> journal;
+  Object* g = ground(w);
+  journalProbe(g, journal, 1);
+  Object* late = restingBall(w, "Late", Vec3(0, 5, 0));  // joins first, lands second
+  Object* early = restingBall(w, "Early", Vec3(3, 0.49f, 0));
+  journalProbe(late, journal, 1);
+  journalProbe(early, journal, 1);
+  w.frame(Time::kFixedStep);
+  ASSERT_EQ(journal, (std::vector<std::string>{"Ground.1>Early", "Early.1>Ground"}));
+
+  journal.clear();
+  early->transform().setPosition(Vec3(3, 5, 0));
+  late->transform().setPosition(Vec3(0, 0.49f, 0));
+  w.frame(Time::kFixedStep);
+  const std::vector<std::string> expected = {"Ground.1<Early", "Early.1<Ground", "Ground.1>Late",
+                                             "Late.1>Ground"};
+  EXPECT_EQ(journal, expected);
+}
+
+// Ground, then Ball1 and Ball2 (Ball2 inside a Squad object), all joining in that order and
+// touching from the first step. One hook acts on its first report; later reports see the change.
+TEST(PhysicsContacts, ChangesMadeDuringReportsReachOnlyLaterReports) {
+  struct Case {
+    const char* name;
+    const char* actor;  // label of the probe that acts
+    void (*act)(World&, Object* ground, Object* b1, Object* b2, Object* squad);
+    std::vector<std::string> expected;  // over the first step and the half second after it
+  };
+  const Case cases[] = {
+      {"the ground destroys itself: its other probe and later reports to it are skipped, the "
+       "balls still hear it",
+       "Ground.1",
+       [](World& w, Object* g, Object*, Object*, Object*) { w.destroy(g); },
+       {"Ground.1>Ball1", "Ball1.1>Ground", "Ball2.1>Ground"}},
+      {"Ball1 destroys Ball2 before Ball2's report: Ball2 hears nothing, the ground hears it",
+       "Ball1.1",
+       [](World& w, Object*, Object*, Object* b2, Object*) { w.destroy(b2); },
+       {"Ground.1>Ball1", "Ground.2>Ball1", "Ball1.1>Ground", "Ground.1>Ball2", "Ground.2>Ball2"}},
+      {"the ground destroys Ball2's parent: Ball2 goes with it",
+       "Ground.1",
+       [](World& w, Object*, Object*, Object*, Object* squad) { w.destroy(squad); },
+       {"Ground.1>Ball1", "Ground.2>Ball1", "Ball1.1>Ground", "Ground.1>Ball2", "Ground.2>Ball2"}},
+      {"the ground disables Ball2's collider: Ball2's pair never begins",
+       "Ground.1",
+       [](World&, Object*, Object*, Object* b2, Object*) {
+         b2->getComponent<Collider>()->setEnabled(false);
+       },
+       {"Ground.1>Ball1", "Ground.2>Ball1", "Ball1.1>Ground"}},
+      {"the ground disables its own collider: its side is done, Ball1 hears the enter now and the "
+       "exit at the next step, Ball2's pair never begins",
+       "Ground.1",
+       [](World&, Object* g, Object*, Object*, Object*) {
+         g->getComponent<Collider>()->setEnabled(false);
+       },
+       {"Ground.1>Ball1", "Ball1.1>Ground", "Ball1.1<Ground"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    std::vector<std::string> journal;
+    std::vector<JournalProbe*> probes;
+    Object* g = ground(w);
+    probes.push_back(journalProbe(g, journal, 1));
+    probes.push_back(journalProbe(g, journal, 2));
+    Object* b1 = restingBall(w, "Ball1", Vec3(-3, 0.49f, 0));
+    probes.push_back(journalProbe(b1, journal, 1));
+    Object* squad = w.createObject("Squad");
+    Object* b2 = restingBall(w, "Ball2", Vec3(3, 0.49f, 0));
+    b2->setParent(squad);
+    probes.push_back(journalProbe(b2, journal, 1));
+    for (JournalProbe* p : probes)
+      if (p->label == c.actor) p->onFirstEnter = [&, act = c.act] { act(w, g, b1, b2, squad); };
+
+    w.frame(Time::kFixedStep);
+    run(w, 0.5);
+    EXPECT_EQ(journal, c.expected);
+  }
 }
 
 TEST(PhysicsContacts, IgnoredLayersPassThrough) {

@@ -82,6 +82,24 @@ TEST_F(PhysicsHeightFieldFiles, LoadsListedAndGeneratedFieldsOnce) {
   EXPECT_FLOAT_EQ(made->heightAt(0, 0), -2);
 }
 
+// A band is a flat along a segment: a valley floor cut through hills, level end to end and
+// blending back beside it; a disc flat in the same list still works as before.
+TEST_F(PhysicsHeightFieldFiles, BandFlatsPressAStripAlongTheirSegment) {
+  write("valley", R"({ "samplesX": 65, "samplesZ": 65, "cellSize": 4,
+                      "generate": { "seed": 3, "base": 30, "amplitude": 10,
+                                    "flats": [ { "x": 20, "z": 20, "x2": 220, "z2": 220,
+                                                 "radius": 10, "falloff": 20, "height": -2 },
+                                               { "x": 40, "z": 220, "radius": 8, "height": 5 } ] } })");
+  auto f = HeightField::load("terrain/valley", root);
+  for (float t : {0.f, 0.3f, 0.5f, 1.f})
+    EXPECT_FLOAT_EQ(f->heightAt(20 + 200 * t, 20 + 200 * t), -2) << t;
+  EXPECT_FLOAT_EQ(f->heightAt(124, 116), -2);  // 5.7 m off the line, inside the radius
+  EXPECT_GT(f->heightAt(200, 40), 19.f);       // far from it, the hills are untouched
+  EXPECT_FLOAT_EQ(f->heightAt(40, 220), 5);
+  // Past the segment's ends the band is round, not continued along the line.
+  EXPECT_GT(f->heightAt(250, 250), 19.f);
+}
+
 TEST_F(PhysicsHeightFieldFiles, BadFilesNameTheFileAndLine) {
   struct {
     const char* text;

@@ -91,7 +91,14 @@ struct SimOptions {
   std::filesystem::path profile;
   std::string env;                // "NAME=VALUE ..." added to the run's environment
   std::filesystem::path program;  // empty: the simulator
+  std::string script;             // script lines written to a file of the run's own (--script)
 };
+
+inline SimOptions withScript(std::string lines) {
+  SimOptions o;
+  o.script = std::move(lines);
+  return o;
+}
 
 namespace detail {
 
@@ -155,8 +162,15 @@ inline SimResult runSimulator(const std::string& args, const SimOptions& o = {})
   const bool fresh = o.profile.empty();
   const std::filesystem::path profile = fresh ? detail::scratch("profile") : o.profile;
   if (fresh) std::filesystem::remove_all(profile);
-  SimResult r = runProgram("--profile " + profile.string() + " " + args, o.env, o.program);
+  std::string extra;
+  const std::filesystem::path scriptFile = detail::scratch("script");
+  if (!o.script.empty()) {
+    std::ofstream(scriptFile) << o.script;
+    extra = " --script " + scriptFile.string();
+  }
+  SimResult r = runProgram("--profile " + profile.string() + " " + args + extra, o.env, o.program);
   if (fresh) std::filesystem::remove_all(profile);
+  std::filesystem::remove(scriptFile);
   return r;
 }
 

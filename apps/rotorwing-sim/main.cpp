@@ -1,7 +1,8 @@
-// Headless simulator: the game with null video and audio, driven by options and scripts.
+// Headless simulator: the game on the null platform, driven by options and scripts.
 #include "apps/runner/Runner.h"
+#include "backends/headless/Headless.h"
 
 int main(int argc, char** argv) {
-  rw::runner::Platform headless;
-  return rw::runner::main(argc, argv, headless);
+  rw::headless::HeadlessPlatform platform;
+  return rw::runner::main(argc, argv, platform);
 }

@@ -30,8 +30,4 @@ nlohmann::json queryWidget(World& world, const std::string& path, const std::str
   return rw::queryWidget(world, path, prop, error);
 }
 
-void setScreenSize(World& world, int width, int height) {
-  world.system<Input>().setScreenSize(width, height);
-}
-
 }  // namespace rw::runner

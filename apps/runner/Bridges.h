@@ -18,7 +18,5 @@ void feedTilt(World& world, Vec3 g);
 bool clickWidget(World& world, const std::string& path, std::string* error);
 nlohmann::json queryWidget(World& world, const std::string& path, const std::string& prop,
                            std::string* error);
-// Keeps the engine's idea of the screen in step with the platform's.
-void setScreenSize(World& world, int width, int height);
 
 }  // namespace rw::runner

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace rw {
-class World;
+class Platform;
 }
 
 namespace rw::runner {
@@ -42,23 +42,6 @@ struct Options {
   std::vector<std::pair<double, std::string>> screenshots;  // desktop only
 };
 
-// What a program adds to the runner: a window, a renderer. The headless one does nothing.
-class Platform {
- public:
-  virtual ~Platform() = default;
-  virtual void open(World& world) { (void)world; }
-  // Reads real input into the engine; false when the user closed the program.
-  virtual bool pump(World& world) {
-    (void)world;
-    return true;
-  }
-  virtual void present(World& world) { (void)world; }
-  // False (with a logged reason) where screenshots are not possible.
-  virtual bool screenshot(World& world, const std::string& file);
-  // Real-time programs wait for the display; the simulator runs flat out.
-  virtual bool realTime() const { return false; }
-};
-
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -68,8 +51,9 @@ std::string usage(const std::string& program);
 Options parseOptions(int argc, char** argv);
 std::vector<ScriptAction> parseScript(const std::string& text, const std::string& file);
 
+// Set-up, frames until a stop condition, then the dumps and the summary.
 int run(const Options& options, Platform& platform);
-// parseOptions + run with the headless platform and the exit codes of the contract.
+// parseOptions + run with the exit codes of the contract.
 int main(int argc, char** argv, Platform& platform);
 
 }  // namespace rw::runner

@@ -482,7 +482,10 @@ void DesktopPlatform::present(World& world) {
 
 bool DesktopPlatform::screenshot(World& world, const std::string& file) {
   State& s = *s_;
-  if (!s.window) return runner::Platform::screenshot(world, file);
+  if (!s.window) {
+    log::warn("screenshot {}: no window is open", file);
+    return false;
+  }
   s.drawFrame(world);
   return s.capture(file);
 }

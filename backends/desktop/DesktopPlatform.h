@@ -1,14 +1,14 @@
 #pragma once
-// The desktop platform for the shared runner: an SDL2 window with an OpenGL 3.3 core (or GLES
-// 3.0) context, the scene renderer, widgets painted with Dear ImGui draw lists, OpenAL sound and
-// SDL input fed to the engine. Developer keys: F3 frame times, F11 fullscreen, F12 screenshot.
+// The desktop platform: an SDL2 window with an OpenGL 3.3 core (or GLES 3.0) context, the scene
+// renderer, widgets painted with Dear ImGui draw lists, OpenAL sound and SDL input fed to the
+// engine. Developer keys: F3 frame times, F11 fullscreen, F12 screenshot.
 // The window size is kept in the settings store (windowWidth, windowHeight, windowFullscreen).
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "apps/runner/Runner.h"
+#include "engine/core/Platform.h"
 
 namespace rw::desktop {
 
@@ -20,7 +20,7 @@ struct DesktopOptions {
   bool interactiveAds = true;
 };
 
-class DesktopPlatform : public runner::Platform {
+class DesktopPlatform : public Platform {
  public:
   explicit DesktopPlatform(DesktopOptions options = {});
   ~DesktopPlatform() override;

@@ -15,10 +15,28 @@
 //      kinematic) on one side. Parts of one body never report against each other.
 // At time scale 0 the World runs no fixed steps, so bodies freeze and nothing is reported.
 //
+// Report order, the same in every run. Each collider has a serial: the order in which it joined
+// this world (was enabled with its object active; a collider enabled again joins anew). A pair
+// is ordered by its earlier serial, then its later one. After a step come first all exits, then
+// all enters, each in pair order. Within one pair the side of the earlier collider hears first,
+// then the other side; within a side the components of the collider's object run in their
+// order, then those of its body's object. Positions in memory and handle slots play no part.
+//
+// Changes made by hooks during the reports affect only the reports after them (nothing is
+// re-ordered or re-sent):
+//   - no report reaches a component that is disabled or destroyed, whose object is inactive, or
+//     whose object or an ancestor of it is marked for destruction (World::destroy), nor any
+//     component of a side whose collider is in one of those states;
+//   - a collider disabled or deactivated by a hook leaves the world at once: the enters of its
+//     pairs still to come are dropped for both sides, and pairs already entered end as below;
+//   - reports about a collider whose object is marked for destruction, or about one that left
+//     during the report under way, still reach the other side: `other` stays valid until the
+//     end of the frame.
+//
 // Colliders that go away: when a collider is disabled or its object deactivated while touching,
 // the other side gets its exit report at the next step (with the still-existing collider as
 // `other`); the collider's own side gets nothing. When the collider is destroyed, nobody gets
-// an exit for it. Objects marked for destruction (World::destroy) get no more reports.
+// an exit for it.
 //
 // Queries see the world as of the last fixed step, plus colliders and bodies added or removed
 // since (Transforms moved since the step are not seen until the next one). Triggers are hit by

@@ -41,6 +41,14 @@ float valueNoise(float x, float z, uint32_t seed) {
   return ab + (cd - ab) * tz;
 }
 
+// Distance from (x, z) to the segment a-b.
+float segmentDistance(float x, float z, float ax, float az, float bx, float bz) {
+  const float dx = bx - ax, dz = bz - az;
+  const float len2 = dx * dx + dz * dz;
+  const float t = len2 > 0 ? std::clamp(((x - ax) * dx + (z - az) * dz) / len2, 0.f, 1.f) : 0.f;
+  return std::hypot(x - (ax + t * dx), z - (az + t * dz));
+}
+
 void checkGrid(int sx, int sz, float cell) {
   if (sx < 2 || sz < 2 || sx > HeightField::kMaxSamples || sz > HeightField::kMaxSamples)
     throw std::invalid_argument("height field needs 2.." +
@@ -94,7 +102,8 @@ HeightField HeightField::generate(int samplesX, int samplesZ, float cellSize, co
       }
       float v = g.base + g.amplitude * (norm > 0 ? sum / norm : 0.f);
       for (const Flat& fl : g.flats) {
-        const float d = std::hypot(x - fl.x, z - fl.z);
+        const float d = fl.band ? segmentDistance(x, z, fl.x, fl.z, fl.x2, fl.z2)
+                                  : std::hypot(x - fl.x, z - fl.z);
         if (d <= fl.radius) {
           v = fl.height;
         } else if (fl.falloff > 0 && d < fl.radius + fl.falloff) {
@@ -176,12 +185,16 @@ HeightField HeightField::fromContent(const ContentDoc& doc, const nlohmann::json
       if (!f.is_object())
         contentFail(doc, lineOf(*gen, "flats"), "\"flats\": each entry must be an object");
       forEachMember(f, [&](const std::string& key, const nlohmann::json&) {
-        if (key != "x" && key != "z" && key != "radius" && key != "falloff" && key != "height")
+        if (key != "x" && key != "z" && key != "x2" && key != "z2" && key != "radius" &&
+            key != "falloff" && key != "height")
           contentFail(doc, lineOf(f, key), "unknown key \"" + key + "\"");
       });
       Flat fl;
       fl.x = asFloat(doc, f, "x");
       fl.z = asFloat(doc, f, "z");
+      fl.band = member(f, "x2") || member(f, "z2");
+      fl.x2 = optFloat(doc, f, "x2", fl.x);
+      fl.z2 = optFloat(doc, f, "z2", fl.z);
       fl.radius = optFloat(doc, f, "radius", fl.radius);
       fl.falloff = optFloat(doc, f, "falloff", fl.falloff);
       fl.height = optFloat(doc, f, "height", fl.height);

@@ -11,11 +11,14 @@
 //   { "samplesX": 129, "samplesZ": 129, "cellSize": 8,
 //     "generate": { "seed": 7, "base": 0, "amplitude": 30, "wavelength": 250,
 //                   "octaves": 4, "persistence": 0.5, "lacunarity": 2,
-//                   "flats": [ { "x": 512, "z": 512, "radius": 40, "falloff": 60, "height": 5 } ] }
-//                   }
+//                   "flats": [ { "x": 512, "z": 512, "radius": 40, "falloff": 60, "height": 5 },
+//                              { "x": 0, "z": 100, "x2": 900, "z2": 700, "radius": 30,
+//                                "falloff": 90, "height": -3 } ] } }
 // "heights" and "generate" may not both appear. Generated terrain is base + amplitude * a sum of
 // value-noise octaves in [-1, 1]; each flat is a disc (local x, z, metres) pressed to `height`,
-// blending back to the noise over `falloff` metres, for landing pads and bases.
+// blending back to the noise over `falloff` metres, for landing pads and bases. A flat with an
+// end point (x2, z2) is a band along that segment instead: a river or valley floor pressed
+// below the hills, or a ridge raised above the plain. Later flats win where they overlap.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -34,6 +37,8 @@ class HeightField {
     float radius = 10;   // fully flat inside
     float falloff = 20;  // blend width outside the radius
     float height = 0;    // metres
+    bool band = false;   // a band from (x, z) to (x2, z2) instead of a disc
+    float x2 = 0, z2 = 0;
   };
   struct Generator {
     uint32_t seed = 1;

@@ -1,15 +1,15 @@
 #include "game/audio/AutoDestroySoundSource.h"
 
-#include "game/audio/SoundManager.h"
-#include "game/mission/GameManager.h"
+#include "game/audio/SoundSettings.h"
+#include "game/mission/MissionState.h"
 
-void AutoDestroySoundSource::setGameManager(GameManager* gm) {
+void AutoDestroySoundSource::setGameManager(const rw::Weak<GameManager>& gm) {
   gamemanager = gm;
   shouldDestroy = true;
 }
 
 void AutoDestroySoundSource::onStart() {
-  if (SoundManager::muted()) {
+  if (soundMuted()) {
     world().destroy(&object());
     return;
   }
@@ -23,8 +23,8 @@ void AutoDestroySoundSource::onLateUpdate() {
     return;
   }
   if (!shouldDestroy) return;
-  const auto state = gamemanager ? gamemanager->CurrentGameState : GameManager::GameState::GamePlay;
-  if (state == GameManager::GameState::GamePlay || state == GameManager::GameState::GameStarting) {
+  const GameState state = missionState(gamemanager).value_or(GameState::GamePlay);
+  if (state == GameState::GamePlay || state == GameState::GameStarting) {
     if (!source->isPlaying()) source->play();  // resumes a paused voice where it was
     isSoundResume = false;
   } else if (source->isPlaying()) {

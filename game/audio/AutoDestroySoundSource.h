@@ -16,7 +16,7 @@ class AutoDestroySoundSource : public rw::Component {
   bool isSoundResume = false;         // paused by this component
 
   // Hands over the GameManager; also sets shouldDestroy.
-  void setGameManager(GameManager* gm);
+  void setGameManager(const rw::Weak<GameManager>& gm);
 
   void onStart() override;
   void onLateUpdate() override;

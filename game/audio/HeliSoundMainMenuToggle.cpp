@@ -1,10 +1,10 @@
 #include "game/audio/HeliSoundMainMenuToggle.h"
 
 #include "engine/audio/AudioSource.h"
-#include "game/audio/SoundManager.h"
+#include "game/audio/SoundSettings.h"
 
 void HeliSoundMainMenuToggle::applySoundSetting() {
-  if (auto* s = getComponent<rw::AudioSource>()) s->setEnabled(!SoundManager::muted());
+  if (auto* s = getComponent<rw::AudioSource>()) s->setEnabled(!soundMuted());
 }
 
 void HeliSoundMainMenuToggle::onStart() {

@@ -2,10 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Content.h"
-#include "engine/store/Prefs.h"
 #include "game/audio/AutoDestroySoundSource.h"
-#include "game/frontend/ProfileKeys.h"
-#include "game/mission/GameManager.h"
+#include "game/audio/SoundSettings.h"
+#include "game/mission/MissionState.h"
 
 // [SECTION] Index: helpers, first-enabled step, per-frame step, chatter, cues, one-shots.
 
@@ -40,21 +39,14 @@ bool bulletShootSoundIndexOf(const rw::Object& player, int& out) {
 }
 }  // namespace
 
-bool SoundManager::muted() { return rw::prefs().getInt(keys::sound, 0) != 0; }
-
 // [SECTION] First-enabled step
 void SoundManager::onStart() {
   IsShouldPlayBGMusic = true;
   loadedScene = world().activeSceneIndex();
-  if (muted()) {
-    ShouldPlayRandomSound = false;
-    soundOn = false;
-  } else {
-    soundOn = true;
-    ShouldPlayRandomSound = rw::prefs().getInt(keys::isradio, 0) == 0;
-  }
+  soundOn = !soundMuted();
+  ShouldPlayRandomSound = radioChatterOn();
   player = world().findWithTag("Player");
-  gameManager = world().findObjectOfType<GameManager>();
+  gameManager = findMission(world());
   if (loadedScene != kMenuScene) {
     if (player) bulletShootSoundIndexOf(*player, IndexBulletShootSound);
     if (!BulletShootSound.empty() && BulletFireSnd) {
@@ -91,10 +83,8 @@ void SoundManager::onUpdate() {
       if (!ShouldPlayRandomSound) {
         if (RandomSoundSource) RandomSoundSource->object().setActive(false);
       } else if (RandomSoundSource) {
-        const auto state =
-            gameManager ? gameManager->CurrentGameState : GameManager::GameState::GamePause;
-        if (state == GameManager::GameState::GamePlay ||
-            state == GameManager::GameState::GameStarting) {
+        const GameState state = missionState(gameManager).value_or(GameState::GamePause);
+        if (state == GameState::GamePlay || state == GameState::GameStarting) {
           rw::Object& o = RandomSoundSource->object();
           if (!o.activeSelf()) o.setActive(true);
           if (!RandomSoundSource->isPlaying() && !IsRandmsnd) {
@@ -146,7 +136,7 @@ void SoundManager::playRandomSounds() {}
 
 // [SECTION] Cues
 void SoundManager::PlayBGMusic() {
-  if (muted()) {
+  if (soundMuted()) {
     stopIfPlaying(BgMusic);
     return;
   }
@@ -157,25 +147,25 @@ void SoundManager::PlayBGMusic() {
 }
 
 void SoundManager::PlayButtonSound() {
-  if (!muted()) playUnlessPlaying(buttonclick);
+  if (!soundMuted()) playUnlessPlaying(buttonclick);
 }
 
 void SoundManager::PlayTypingSound() {
-  if (!muted()) playUnlessPlaying(typeclick);
+  if (!soundMuted()) playUnlessPlaying(typeclick);
 }
 
 void SoundManager::PlayBulletFireSound() {
-  if (muted() || !BulletFireSnd) return;
+  if (soundMuted() || !BulletFireSnd) return;
   BulletFireSnd->stop();
   BulletFireSnd->play();
 }
 
 void SoundManager::PlayBombFireSound() {
-  if (!muted() && BombFireSound) BombFireSound->play();
+  if (!soundMuted() && BombFireSound) BombFireSound->play();
 }
 
 void SoundManager::PlayMissileFireSound(int aa) {
-  if (muted()) return;
+  if (soundMuted()) return;
   switch (aa) {
     case 11:
       playUnlessPlaying(MissileFireSoundFast);
@@ -201,16 +191,15 @@ void SoundManager::PlayMissileFireSound(int aa) {
 }
 
 void SoundManager::PlayMissileAlertSound(int aaa) {
-  if (aaa == 1 && !muted())
+  if (aaa == 1 && !soundMuted())
     playUnlessPlaying(MissileAlertSnd);
   else
     stopIfPlaying(MissileAlertSnd);
 }
 
 void SoundManager::PlayHeliAlarmSound(bool IsSoundPlay) {
-  if (muted()) return;  // a playing alarm keeps playing
-  const bool inPlay =
-      gameManager && gameManager->CurrentGameState == GameManager::GameState::GamePlay;
+  if (soundMuted()) return;  // a playing alarm keeps playing
+  const bool inPlay = missionState(gameManager) == GameState::GamePlay;
   if (IsSoundPlay && HeliAlarmSound && !HeliAlarmSound->isPlaying() && inPlay)
     HeliAlarmSound->play();
   else if (!IsSoundPlay || !inPlay)
@@ -218,20 +207,20 @@ void SoundManager::PlayHeliAlarmSound(bool IsSoundPlay) {
 }
 
 void SoundManager::PlayNiceShotSound(rw::Vec3 position) {
-  if (muted() || NiceShotSoundDelay > 0) return;
+  if (soundMuted() || NiceShotSoundDelay > 0) return;
   NiceShotSoundDelay = 4;
   PlayOneShot(NiceShotSound, position, 0.5f, 1.f, "Nice Shot Sound Source", true);
 }
 
 void SoundManager::PlayTargetDestroyedSound(rw::Vec3 position) {
-  if (muted() || NiceShotSoundDelay > 0) return;
+  if (soundMuted() || NiceShotSoundDelay > 0) return;
   NiceShotSoundDelay = 4.5f;
   const float pitch = world().random().range(0.65f, 1.f);
   PlayOneShot(TargetDestroyedSound, position, 0.1f, pitch, "Target Destroyed Sound Source", true);
 }
 
 void SoundManager::PlayBulletHitSound(rw::Vec3 position) {
-  if (muted()) return;
+  if (soundMuted()) return;
   auto& r = world().random();
   const float pitch = r.range(0.65f, 2.f);
   const float volume = r.range(0.15f, 0.4f);
@@ -239,7 +228,7 @@ void SoundManager::PlayBulletHitSound(rw::Vec3 position) {
 }
 
 void SoundManager::PlayEnemyMissileFireSound(rw::Vec3 position) {
-  if (muted()) return;
+  if (soundMuted()) return;
   auto& r = world().random();
   const float pitch = r.range(0.7f, 1.f);
   const float volume = r.range(0.15f, 0.25f);
@@ -247,12 +236,12 @@ void SoundManager::PlayEnemyMissileFireSound(rw::Vec3 position) {
 }
 
 void SoundManager::PlayArtillarySound(rw::Vec3 position) {
-  if (muted()) return;
+  if (soundMuted()) return;
   PlayOneShot(ArtillarySound, position, world().random().range(0.15f, 0.4f), 1.f, {}, true);
 }
 
 void SoundManager::PlayBulletShootSound(rw::Vec3 position, float MinVol, float MaxVol) {
-  if (muted() || BulletShootSound.empty()) return;
+  if (soundMuted() || BulletShootSound.empty()) return;
   const int n = static_cast<int>(BulletShootSound.size());
   const int i = std::clamp(IndexBulletShootSound, 0, n - 1);
   auto& r = world().random();
@@ -262,7 +251,7 @@ void SoundManager::PlayBulletShootSound(rw::Vec3 position, float MinVol, float M
 }
 
 void SoundManager::PlayBlastSound(rw::Vec3 position) {
-  if (muted() || BlastSound.empty()) return;
+  if (soundMuted() || BlastSound.empty()) return;
   auto& r = world().random();
   const rw::ClipRef& clip = BlastSound[r.range(0, static_cast<int>(BlastSound.size()))];
   const float volume = r.range(0.1f, 0.5f);
@@ -271,7 +260,7 @@ void SoundManager::PlayBlastSound(rw::Vec3 position) {
 }
 
 void SoundManager::PlayMissilePassingSound(rw::Vec3 position) {
-  if (muted()) return;
+  if (soundMuted()) return;
   auto& r = world().random();
   const float volume = r.range(0.2f, 0.8f);
   const float pitch = r.range(0.65f, 2.f);
@@ -279,7 +268,7 @@ void SoundManager::PlayMissilePassingSound(rw::Vec3 position) {
 }
 
 void SoundManager::PlayBulletPassingSound(rw::Vec3 position) {
-  if (muted() || bulletPassingSound.empty()) return;
+  if (soundMuted() || bulletPassingSound.empty()) return;
   auto& r = world().random();
   const rw::ClipRef& clip =
       bulletPassingSound[r.range(0, static_cast<int>(bulletPassingSound.size()))];
@@ -289,7 +278,7 @@ void SoundManager::PlayBulletPassingSound(rw::Vec3 position) {
 }
 
 void SoundManager::PlaySupplyReceiveSound(rw::Vec3 position) {
-  if (muted()) return;
+  if (soundMuted()) return;
   PlayOneShot(SupplyReceiveSound, position, 1.f, 1.f, "SupplyReceiveSound");
 }
 
@@ -314,7 +303,6 @@ rw::Object* SoundManager::PlayOneShot(const rw::ClipRef& clip, rw::Vec3 position
   }
   if (!name.empty()) copy->name = name;
   if (pausable)
-    if (auto* ad = copy->getComponent<AutoDestroySoundSource>())
-      ad->setGameManager(gameManager.get());
+    if (auto* ad = copy->getComponent<AutoDestroySoundSource>()) ad->setGameManager(gameManager);
   return copy;
 }

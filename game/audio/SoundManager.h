@@ -1,9 +1,9 @@
 #pragma once
 // Every sound of a scene except the helicopter engine: music, clicks, weapon launches, the
 // missile alert, the low-health alarm, radio chatter and positional one-shots. One per scene,
-// found by type. Everything obeys the "sound" key (0 on, non-zero muted); chatter also obeys
-// "isradio". One-shots are copies of `audioSource` (an AudioSource plus AutoDestroySoundSource)
-// that play once at a position and remove themselves.
+// found by type. Everything obeys the sound settings (SoundSettings.h); chatter also obeys
+// the radio setting. One-shots are copies of `audioSource` (an AudioSource plus
+// AutoDestroySoundSource) that play once at a position and remove themselves.
 #include <string>
 #include <vector>
 
@@ -87,9 +87,6 @@ class SoundManager : public rw::Component {
   // state. Null when there is no template or no clip.
   rw::Object* PlayOneShot(const rw::ClipRef& clip, rw::Vec3 position, float volume, float pitch,
                           const std::string& name = {}, bool pausable = false);
-
-  // True when the "sound" key is non-zero.
-  static bool muted();
 
   void onStart() override;  // first-enabled step
   void onUpdate() override;

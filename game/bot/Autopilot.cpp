@@ -17,7 +17,6 @@
 
 using rw::Vec3;
 namespace m = rw::math;
-using State = GameManager::GameState;
 
 bool Autopilot::enabled = false;
 
@@ -30,6 +29,16 @@ const char* const kEnemyTags[] = {"tank",    "enemyheli", "warship", "watchtower
 const bool kInstalled = (Autopilot::install(), true);
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(rw::Vec2(a.x - b.x, a.z - b.z)); }
+
+// True when a click on the widget calls the mission controller `gm` with `button`.
+bool sends(const rw::UiEvent<>& onClick, const GameManager& gm, MissionButton button) {
+  for (const rw::UiCall& c : onClick.calls)
+    if (c.method == "OnBtnClick" && c.intArg == static_cast<int>(button) &&
+        (c.component.empty() || c.component == GameManager::kTypeName) &&
+        c.target.get() == &gm.object())
+      return true;
+  return false;
+}
 
 }  // namespace
 
@@ -55,6 +64,17 @@ void Autopilot::press(const char* name) {
     if (t.first == name) return;
   key(name, true);
   taps_.push_back({name, 3});
+}
+
+bool Autopilot::tap(const GameManager& gm, MissionButton button) {
+  for (rw::Button* b : world_.findObjectsOfType<rw::Button>()) {
+    if (!sends(b->onClick, gm, button)) continue;
+    // The path names this button, not a namesake earlier in the scene.
+    const std::string path = b->object().path();
+    if (world_.objectAtPath(path) == &b->object() && rw::clickWidget(world_, path, nullptr))
+      return true;
+  }
+  return false;
 }
 
 void Autopilot::releaseAll() {
@@ -202,26 +222,26 @@ void Autopilot::beginFrame() {
     return;
   }
   switch (gm->CurrentGameState) {
-    case State::GameStarting:
+    case GameState::GameStarting:
       activity_ = "briefing";
       if (frame_ - lastStartPress_ > 30) {
-        gm->OnBtnClick(11);
+        tap(*gm, MissionButton::Start);
         lastStartPress_ = frame_;
       }
       return;
-    case State::GamePause:
+    case GameState::GamePause:
       activity_ = "resume";
-      gm->OnBtnClick(5);
+      tap(*gm, MissionButton::Resume);
       return;
-    case State::GameFail:
-    case State::GameComplete:
+    case GameState::GameFail:
+    case GameState::GameComplete:
       // The rate dialog holds the game until it is answered: "later", as a busy player would.
       if (rw::Object* rate = gm->RateUsPanel.get(); rate && rate->activeInHierarchy())
         rw::clickWidget(world_, "HUD/RateUsPanel/CloseBtn", nullptr);
       if (activity_ != "done") releaseAll();
       activity_ = "done";
       return;
-    case State::GamePlay:
+    case GameState::GamePlay:
       break;
   }
   if (rw::Object* rate = gm->RateUsPanel.get(); rate && rate->activeInHierarchy()) {
@@ -246,7 +266,7 @@ void Autopilot::beginFrame() {
   if (ValuesSettingScript* v = gm->valuesSettingScript.get();
       v && v->totalHealth > 0 && v->GetPlayerHealth() < 0.5f * v->totalHealth &&
       frame_ - lastRepair_ > 120) {
-    gm->OnBtnClick(29);
+    tap(*gm, MissionButton::EmergencyRepair);
     lastRepair_ = frame_;
   }
   fly(*gm, chooseGoal(*gm));

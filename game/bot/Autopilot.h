@@ -1,7 +1,8 @@
 #pragma once
 // The autopilot (`--bot`, script `bot on`): plays a mission through the player's own inputs only
-// – the mission's dispatcher buttons, keys, touches and the tilt – and reads the world to decide,
-// never writes it. It flies the tilt scheme: forward held, the tilt turning toward the chosen
+// – taps on the HUD's buttons, keys and the tilt – and reads the world to decide, never writes
+// it. A tap goes through the UI's own click, so a hidden or non-interactable button is never
+// pressed. It flies the tilt scheme: forward held, the tilt turning toward the chosen
 // objective and setting the aim, which is also the climb.
 //
 // One per world, made when the autopilot is switched on; it acts at the start of each frame and
@@ -11,6 +12,7 @@
 
 #include "engine/core/World.h"
 #include "engine/math/Types.h"
+#include "game/mission/MissionButton.h"
 
 class GameManager;
 
@@ -34,6 +36,9 @@ class Autopilot : public rw::System {
   };
   void key(const char* name, bool down);
   void press(const char* name);  // down now, up a few frames later
+  // Taps the shown HUD button of the mission that sends `button`; false when none could be
+  // pressed (hidden, inactive or not interactable).
+  bool tap(const GameManager& gm, MissionButton button);
   void tilt(float turn, float aim);
   void releaseAll();
   Goal chooseGoal(GameManager& gm) const;

@@ -25,8 +25,10 @@
 // first completion of level 3 opens the rate dialog first and freezes play (time scale 0)
 // until the player rates or closes it.
 //
-// Section index: [SECTION] Creation, First enabled, Per frame, After frame, Application pause,
-// Buttons, Flares, Shop and repair, Control schemes, Adverts, Objectives, Mission end, Rate dialog.
+// Sources by section: GameManager.cpp (Creation, First enabled, Per frame, After frame,
+// Application pause), GameManagerButtons.cpp (Buttons, Flares, Control schemes, Other
+// operations), GameManagerShop.cpp (Shop and repair), GameManagerAdverts.cpp,
+// GameManagerObjectives.cpp, GameManagerEnd.cpp (Mission end, Rate dialog).
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@
 #include "engine/render/Light.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/Widgets.h"
+#include "game/mission/MissionButton.h"
+#include "game/mission/MissionState.h"
 
 class ValuesSettingScript;
 class SoundManager;
@@ -62,13 +66,7 @@ struct MarkerTextStyle {
 class GameManager : public rw::Component {
   RW_COMPONENT(GameManager)
  public:
-  enum class GameState {
-    GamePause = 0,
-    GameFail = 1,
-    GameComplete = 2,
-    GamePlay = 3,
-    GameStarting = 4
-  };
+  using GameState = ::GameState;
 
   // [SECTION] State and requests
   GameState CurrentGameState = GameState::GameStarting;
@@ -173,8 +171,9 @@ class GameManager : public rw::Component {
   static inline int ads_num = 1;
 
   // [SECTION] Operations
-  // Every mission button; numbers outside 1..38 do nothing.
+  // Every mission button by its number (content and scripts); numbers outside 1..38 do nothing.
   void OnBtnClick(int BtnNumber);
+  void press(MissionButton button);
   // Shows text in WaveTextObj for 2 s of game time.
   void CallWaveText(const std::string& text);
   // An off-screen arrow for unit, unless arrows are off for this mission.
@@ -219,7 +218,7 @@ class GameManager : public rw::Component {
   void flares();
   void flareRecharge();
   void notEnoughCash();
-  void buyMissiles(int BtnNumber);
+  void buyMissiles(bool fast);  // two fast missiles, else two slow ones
   void missileRefill();
   void emergencyRepair();
   void controlScheme(int scheme);

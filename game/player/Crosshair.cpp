@@ -1,7 +1,7 @@
 #include "game/player/Crosshair.h"
 
 #include "engine/ui/Overlay.h"
-#include "game/mission/GameManager.h"
+#include "game/mission/MissionState.h"
 #include "game/player/HeliWeapons.h"
 #include "game/player/HelicopterController.h"
 
@@ -12,7 +12,7 @@ rw::Rect Crosshair::reticleRect(rw::Vec2 screen, rw::Vec2 texture) {
 
 void Crosshair::onCreate() {
   if (!instance) instance = this;
-  gameManager = world().findObjectOfType<GameManager>();
+  gameManager = findMission(world());
 }
 
 void Crosshair::onStart() {
@@ -20,8 +20,7 @@ void Crosshair::onStart() {
 }
 
 void Crosshair::onOverlay() {
-  const GameManager* gm = gameManager.get();
-  if (!gm || gm->CurrentGameState != GameManager::GameState::GamePlay) return;
+  if (missionState(gameManager) != GameState::GamePlay) return;
   if (!heliWeapons) heliWeapons = world().findObjectOfType<HeliWeapons>();
   rw::Overlay& o = rw::overlay();
   o.setTint(rw::Color{1, 1, 1, 0.8f});

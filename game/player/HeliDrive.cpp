@@ -11,18 +11,17 @@
 #include "engine/ui/Widgets.h"
 #include "game/camera/CameraSmoothFollow.h"
 #include "game/frontend/ProfileKeys.h"
-#include "game/mission/GameManager.h"
+#include "game/mission/MissionState.h"
 #include "game/player/CustomJoyStick.h"
 #include "game/player/HeliController.h"
 
 using rw::Vec3;
 namespace m = rw::math;
-using State = GameManager::GameState;
 
 void HeliDrive::onStart() {
   controller_ = getComponent<HeliController>();
   if (HeliController* hc = controller_.get()) gameManager_ = hc->gameManager;
-  if (!gameManager_) gameManager_ = world().findObjectOfType<GameManager>();
+  if (!missionState(gameManager_)) gameManager_ = findMission(world());
   if (HeliController* hc = controller_.get())
     if (rw::Object* b = BoostButton.get()) b->setActive(hc->HaveNitroBtn && b->activeSelf());
 }
@@ -36,17 +35,16 @@ void HeliDrive::Boost() {
 
 void HeliDrive::onUpdate() {
   HeliController* hc = controller_.get();
-  GameManager* gm = gameManager_.get();
-  if (!hc || !gm) return;
+  const std::optional<GameState> mission = missionState(gameManager_);
+  if (!hc || !mission) return;
   const float dt = world().time().deltaTime();
 
   // Controls follow the mission: on when play starts, off when it ends.
-  const int state = static_cast<int>(gm->CurrentGameState);
+  const int state = static_cast<int>(*mission);
   if (state != lastState_) {
-    if (gm->CurrentGameState == State::GamePlay &&
-        lastState_ == static_cast<int>(State::GameStarting))
+    if (*mission == GameState::GamePlay && lastState_ == static_cast<int>(GameState::GameStarting))
       hc->EnableControls = true;
-    if (gm->CurrentGameState == State::GameFail || gm->CurrentGameState == State::GameComplete)
+    if (*mission == GameState::GameFail || *mission == GameState::GameComplete)
       hc->EnableControls = false;
     lastState_ = state;
   }

@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/store/Prefs.h"
-#include "game/frontend/ProfileKeys.h"
+#include "game/audio/SoundSettings.h"
 #include "game/mission/GameManager.h"
 #include "game/player/CustomJoyStick.h"
 #include "game/player/HeliController.h"
@@ -16,7 +15,7 @@ void HeliSounds::onStart() {
       controller = o->getComponent<HeliController>();
   gameManager_ = world().findObjectOfType<GameManager>();
   if (GameManager* gm = gameManager_.get()) joystick_ = gm->getComponent<CustomJoyStick>();
-  if (rw::prefs().getInt(keys::sound) != 0) {
+  if (soundMuted()) {
     isSilent = true;
     if (rw::AudioSource* s = source.get()) s->setEnabled(false);
   }

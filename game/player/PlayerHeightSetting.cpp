@@ -5,7 +5,6 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/frontend/Handoff.h"
-#include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/HeliController.h"
 

@@ -4,9 +4,8 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/store/Prefs.h"
 #include "game/audio/SoundManager.h"
-#include "game/frontend/ProfileKeys.h"
+#include "game/audio/SoundSettings.h"
 #include "game/mission/GameManager.h"
 #include "game/units/UnitHelpers.h"
 
@@ -21,8 +20,7 @@ void EnemyRocket::onStart() {
   soundManager = world().findObjectOfType<SoundManager>();
   gameManager = world().findObjectOfType<GameManager>();
   playOnce = true;
-  if (auto* source = getComponent<rw::AudioSource>())
-    source->setEnabled(rw::prefs().getInt(keys::sound) == 0);
+  if (auto* source = getComponent<rw::AudioSource>()) source->setEnabled(!soundMuted());
 }
 
 void EnemyRocket::turnToPlayer(float factor) {

@@ -1,9 +1,9 @@
-#include "game/mission/CheckPointController.h"
+#include "game/mission/tutorial/CheckPointController.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/store/Prefs.h"
 #include "game/frontend/ProfileKeys.h"
-#include "game/mission/GamePlayTutorial.h"
+#include "game/mission/tutorial/GamePlayTutorial.h"
 #include "game/player/HelicopterController.h"
 
 void CheckPointController::onTriggerEnter(rw::Collider& other) {

@@ -1,4 +1,4 @@
-#include "game/mission/GamePlayTutorial.h"
+#include "game/mission/tutorial/GamePlayTutorial.h"
 
 #include "engine/core/Globals.h"
 #include "engine/core/Log.h"
@@ -6,7 +6,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/frontend/ProfileKeys.h"
-#include "game/mission/CheckPointController.h"
+#include "game/mission/tutorial/CheckPointController.h"
 
 namespace {
 // Enemy damage raises the counter by this name.

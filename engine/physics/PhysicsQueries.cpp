@@ -1,0 +1,252 @@
+// Rays, sphere casts and overlaps against the world of the last fixed step (plus colliders
+// added or removed since), filtered by layer and trigger.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace rw {
+
+using namespace detail;
+
+namespace {
+
+constexpr float kMaxQueryDistance = 1e5f;  // metres; longer rays lose float precision
+
+struct QueryFilter {
+  uint32_t mask;
+  bool triggers;
+  bool objectMayPass(const btCollisionObject* o) const {
+    if (ColliderSlot* s = ownerSlot(o)) return accept(s);
+    if (BodySlot* b = bodySlotOf(o)) return (b->layerSet & mask) != 0;
+    return false;
+  }
+  bool accept(const ColliderSlot* s) const {
+    if (!s) return false;
+    if (s->collider->isTrigger && !triggers) return false;
+    return (mask >> (s->collider->object().layer & 31)) & 1u;
+  }
+};
+
+int partOf(const btCollisionWorld::LocalShapeInfo* info) {
+  return info ? info->m_triangleIndex : -1;
+}
+
+RaycastHit makeHit(const ColliderSlot& s, Vec3 point, Vec3 normal, float distance) {
+  RaycastHit h;
+  h.point = point;
+  h.normal = normal;
+  h.distance = distance;
+  h.collider = s.collider;
+  h.object = &s.collider->object();
+  h.rigidbody = s.body ? s.body->rb : nullptr;
+  return h;
+}
+
+// Bullet's default ray test against convex shapes is an approximate cast whose error grows with
+// the shape's size (a 1 km ground slab misses short rays); the GJK cast is exact enough.
+constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+  ClosestRay() { m_flags = kRayFlags; }
+  QueryFilter filter;
+  ColliderSlot* slot = nullptr;
+  btVector3 normal;
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.objectMayPass(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    ColliderSlot* s = colliderAt(r.m_collisionObject, partOf(r.m_localShapeInfo));
+    if (!filter.accept(s) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    slot = s;
+    normal = normalInWorldSpace
+                 ? r.m_hitNormalLocal
+                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+  AllRay() { m_flags = kRayFlags; }
+  QueryFilter filter;
+  struct Hit {
+    ColliderSlot* slot;
+    float fraction;
+    btVector3 normal;
+  };
+  std::vector<Hit> hits;
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.objectMayPass(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    ColliderSlot* s = colliderAt(r.m_collisionObject, partOf(r.m_localShapeInfo));
+    if (!filter.accept(s)) return m_closestHitFraction;
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_collisionObject->getWorldTransform().getBasis() *
+                                                 r.m_hitNormalLocal;
+    m_collisionObject = r.m_collisionObject;
+    for (Hit& h : hits)
+      if (h.slot == s) {
+        if (r.m_hitFraction < h.fraction) h = {s, r.m_hitFraction, n};
+        return m_closestHitFraction;
+      }
+    hits.push_back({s, r.m_hitFraction, n});
+    return m_closestHitFraction;
+  }
+};
+
+struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+  QueryFilter filter;
+  ColliderSlot* slot = nullptr;
+  btVector3 point, normal;
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.objectMayPass(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
+    const btCollisionObject* o = r.m_hitCollisionObject;
+    ColliderSlot* s = colliderAt(o, partOf(r.m_localShapeInfo));
+    // Overlaps at the start (fraction 0) are not hits.
+    if (!filter.accept(s) || r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction)
+      return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    slot = s;
+    point = r.m_hitPointLocal;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+bool rayEnds(Vec3 direction, float maxDistance, Vec3& dirUnit, float& length) {
+  const float len = glm::length(direction);
+  if (!(len > 1e-9f) || !(maxDistance > 0)) return false;
+  dirUnit = direction / len;
+  length = std::min(maxDistance, kMaxQueryDistance);
+  return true;
+}
+
+Vec3 facing(Vec3 n, Vec3 dir) {
+  n = glm::length(n) > 0 ? glm::normalize(n) : -dir;
+  return glm::dot(n, dir) > 0 ? -n : n;
+}
+
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask, bool hitTriggers) {
+  Vec3 dir;
+  float len;
+  if (!rayEnds(direction, maxDistance, dir, len)) return false;
+  impl_->flushStructure();
+  ClosestRay cb;
+  cb.filter = {layerMask, hitTriggers};
+  const btVector3 from = bt(origin), to = bt(origin + dir * len);
+  impl_->dyn.rayTest(from, to, cb);
+  if (!cb.slot) return false;
+  const float f = cb.m_closestHitFraction;
+  hit = makeHit(*cb.slot, origin + dir * (len * f), facing(rw3(cb.normal), dir), len * f);
+  return true;
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                           bool hitTriggers) {
+  RaycastHit h;
+  return raycast(origin, direction, h, maxDistance, layerMask, hitTriggers);
+}
+
+bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask,
+                            bool hitTriggers) {
+  const Vec3 d = to - from;
+  const float len = glm::length(d);
+  if (!(len > 1e-9f)) return false;
+  return raycast(from, d, hit, len, layerMask, hitTriggers);
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 uint32_t layerMask, bool hitTriggers) {
+  std::vector<RaycastHit> out;
+  Vec3 dir;
+  float len;
+  if (!rayEnds(direction, maxDistance, dir, len)) return out;
+  impl_->flushStructure();
+  AllRay cb;
+  cb.filter = {layerMask, hitTriggers};
+  impl_->dyn.rayTest(bt(origin), bt(origin + dir * len), cb);
+  std::sort(cb.hits.begin(), cb.hits.end(),
+            [](const AllRay::Hit& a, const AllRay::Hit& b) { return a.fraction < b.fraction; });
+  out.reserve(cb.hits.size());
+  for (auto& h : cb.hits)
+    out.push_back(makeHit(*h.slot, origin + dir * (len * h.fraction), facing(rw3(h.normal), dir),
+                          len * h.fraction));
+  return out;
+}
+
+bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                              float maxDistance, uint32_t layerMask, bool hitTriggers) {
+  Vec3 dir;
+  float len;
+  if (!rayEnds(direction, maxDistance, dir, len) || !(radius > 0)) return false;
+  impl_->flushStructure();
+  btSphereShape sphere(radius);
+  ClosestSweep cb;
+  cb.filter = {layerMask, hitTriggers};
+  const btTransform from(btQuaternion::getIdentity(), bt(origin));
+  const btTransform to(btQuaternion::getIdentity(), bt(origin + dir * len));
+  impl_->dyn.convexSweepTest(&sphere, from, to, cb, 0.f);
+  if (!cb.slot) return false;
+  const float f = cb.m_closestHitFraction;
+  hit = makeHit(*cb.slot, rw3(cb.point), facing(rw3(cb.normal), dir), len * f);
+  return true;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, uint32_t layerMask,
+                                                   bool includeTriggers) {
+  std::vector<Collider*> out;
+  overlapSphere(center, radius, out, layerMask, includeTriggers);
+  return out;
+}
+
+size_t PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
+                                   uint32_t layerMask, bool includeTriggers) {
+  out.clear();
+  if (!(radius >= 0)) return 0;
+  Impl& im = *impl_;
+  im.flushStructure();
+  struct Collect : btDbvt::ICollide {
+    QueryFilter filter;
+    Vec3 c;
+    float r;
+    std::vector<Collider*>* out;
+    void Process(const btDbvtNode* leaf) override {
+      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (ColliderSlot* s = ownerSlot(o)) {
+        if (filter.accept(s) && sphereTouches(s->geo, toLocal(o->getWorldTransform(), c), r))
+          out->push_back(s->collider);
+        return;
+      }
+      BodySlot* b = bodySlotOf(o);
+      if (!b || !(b->layerSet & filter.mask)) return;
+      const btTransform& bodyT = o->getWorldTransform();
+      const Vec3 local = toLocal(bodyT, c);
+      for (ColliderSlot* s : b->children) {
+        if (!s || !filter.accept(s)) continue;
+        const btTransform ct = b->partTransform(s->child);
+        if (sphereTouches(s->geo, toLocal(ct, local), r)) out->push_back(s->collider);
+      }
+    }
+  } collect;
+  collect.filter = {layerMask, includeTriggers};
+  collect.c = center;
+  collect.r = radius;
+  collect.out = &out;
+  const btDbvtVolume volume = btDbvtVolume::FromCR(bt(center), radius);
+  for (int set = 0; set < 2; ++set)
+    im.broadphase.m_sets[set].collideTVNoStackAlloc(im.broadphase.m_sets[set].m_root, volume,
+                                                    im.stack, collect);
+  return out.size();
+}
+
+}  // namespace rw
