@@ -205,7 +205,7 @@ struct RouteEndCase {
   int level;
   bool isAlly, protect;
   bool gameOver, button;
-  int alliesToBringHome;  // from 2
+  int alliesToBringHome;  // at the start; 0 after the end, however long the ally stands there
 };
 
 class RouteEnd : public Allies, public ::testing::WithParamInterface<RouteEndCase> {};
@@ -227,24 +227,45 @@ TEST_P(RouteEnd, OutcomeByLevelOncePerUnit) {
   });
   play();
   button->setActive(false);
-  gm->MinimumAlliesReachTarget = 2;
+  EXPECT_EQ(gm->MinimumAlliesReachTarget, c.alliesToBringHome);
   seconds(6);  // the end within 2 s, then frames at the end
   EXPECT_EQ(gm->isGameOver, c.gameOver);
   EXPECT_EQ(button->activeSelf(), c.button);
-  EXPECT_EQ(gm->MinimumAlliesReachTarget, c.alliesToBringHome)
-      << "an ally standing at the end counts once";
+  EXPECT_EQ(gm->MinimumAlliesReachTarget, 0) << "an ally standing at the end counts once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RouteEnd,
-                         ::testing::Values(RouteEndCase{16, false, false, true, false, 2},
-                                           RouteEndCase{16, true, false, false, false, 2},
-                                           RouteEndCase{11, true, false, false, true, 2},
-                                           RouteEndCase{12, true, false, false, true, 2},
-                                           RouteEndCase{15, true, false, false, true, 2},
-                                           RouteEndCase{15, false, false, false, false, 2},
+                         ::testing::Values(RouteEndCase{16, false, false, true, false, 0},
+                                           RouteEndCase{16, true, false, false, false, 0},
+                                           RouteEndCase{11, true, false, false, true, 0},
+                                           RouteEndCase{12, true, false, false, true, 0},
+                                           RouteEndCase{15, true, false, false, true, 0},
+                                           RouteEndCase{15, false, false, false, false, 0},
+                                           // Level 17 asks two home; one protected ally can
+                                           // bring only itself.
                                            RouteEndCase{17, true, true, false, false, 1},
-                                           RouteEndCase{17, true, false, false, false, 2},
-                                           RouteEndCase{3, true, true, false, false, 2}));
+                                           RouteEndCase{17, true, false, false, false, 0},
+                                           RouteEndCase{3, true, true, false, false, 0}));
+
+// Level 17 with three protected allies standing still: two to bring home. Once fewer than two
+// are left alive, the mission is lost (it could neither complete nor fail before).
+TEST_F(Allies, Level17FailsOnceTooFewAlliesAreLeftToComeHome) {
+  Handoff::SelectedLevel = 17;
+  std::vector<AlliesScript*> a;
+  build([&] {
+    for (int i = 0; i < 3; ++i) a.push_back(ally(rw::Vec3(i * 10.f, 1, 0), true));
+  });
+  play();
+  EXPECT_EQ(gm->MinimumAlliesReachTarget, 2);
+  EXPECT_EQ(gm->AlliesOnTheWay, 3);
+  a[0]->EnemyBulletHitToPlayer(1000);
+  frames(2);
+  EXPECT_FALSE(gm->isGameOver) << "two left for two places";
+  a[1]->EnemyBulletHitToPlayer(1000);
+  frames(2);
+  EXPECT_EQ(gm->TotalAllies, 1);
+  EXPECT_TRUE(gm->isGameOver);
+}
 
 // [SECTION] Spawners
 

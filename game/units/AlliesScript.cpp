@@ -112,7 +112,7 @@ void AlliesScript::die() {
   executeOnce = true;
   IsAlive = false;
   if (ProtectMe)
-    if (GameManager* gm = gameManager.get()) gm->TotalAllies -= 1;
+    if (GameManager* gm = gameManager.get()) gm->ProtectedAllyLost(reachedHome);
   rw::Object& self = object();
   if (isSoldier) {
     if (rw::Object* first = self.child(0))
@@ -153,6 +153,7 @@ void AlliesScript::describe(rw::TypeBuilder<AlliesScript>& t) {
       .field("executeOnce", &C::executeOnce)
       .field("gameManager", &C::gameManager)
       .field("IsAlive", &C::IsAlive)
+      .field("reachedHome", &C::reachedHome)
       .method("ReScan", &C::ReScan)
       .method("EnemyBulletHitToPlayer", &C::EnemyBulletHitToPlayer);
 }

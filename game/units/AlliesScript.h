@@ -46,6 +46,7 @@ class AlliesScript : public rw::Component {
   bool executeOnce = false;  // death has been processed
   rw::Weak<GameManager> gameManager;
   bool IsAlive = true;
+  bool reachedHome = false;  // stood at the end of its route (set by MovementScript)
 
   // Clears the list and fills it again within kScanRadius.
   void ReScan();

@@ -7,13 +7,12 @@
 #include "game/units/UnitHelpers.h"
 
 void EnemiesSpawning::onStart() {
-  gameManager = world().findObjectOfType<GameManager>();
+  gameManager = findMission(world());
   NewTankTime = world().random().range(1.f, 4.f);
 }
 
 void EnemiesSpawning::onUpdate() {
-  const GameManager* gm = gameManager.get();
-  if (!gm || gm->CurrentGameState != GameManager::GameState::GamePlay) return;
+  if (missionState(gameManager) != GameState::GamePlay) return;
   TankDaltaTime += time().deltaTime();
   if (TankDaltaTime <= NewTankTime) return;
   TankDaltaTime = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "game/mission/GameManager.h"
+#include "game/mission/MissionState.h"
 
 class EnemiesSpawning : public rw::Component {
   RW_COMPONENT(EnemiesSpawning)

@@ -81,7 +81,8 @@ void MovementScript::routeEnd() {
   cancelInvoke(kResume);
   GameManager* gm = gameManager.get();
   if (!gm) return;
-  const AlliesScript* ally = getComponent<AlliesScript>();
+  AlliesScript* ally = getComponent<AlliesScript>();
+  if (ally) ally->reachedHome = true;
   switch (currentLevel) {
     case 16:
       if (!IsAlly && getComponent<EnemyTankAI>()) gm->isGameOver = true;
@@ -93,7 +94,7 @@ void MovementScript::routeEnd() {
         if (rw::Object* button = gm->GameCompleteButton.get()) button->setActive(true);
       break;
     case 17:
-      if (ally && ally->ProtectMe) gm->MinimumAlliesReachTarget -= 1;
+      if (ally && ally->ProtectMe) gm->ProtectedAllyHome();
       break;
     default:
       break;
