@@ -383,6 +383,7 @@ void GameManager::describe(rw::TypeBuilder<GameManager>& t) {
       .field("RequiredSupples", &G::RequiredSupples)
       .field("TotalAllies", &G::TotalAllies)
       .field("MinimumAlliesReachTarget", &G::MinimumAlliesReachTarget)
+      .field("AlliesOnTheWay", &G::AlliesOnTheWay)
       .field("ShouldSupplies", &G::ShouldSupplies)
       .field("TotalEnemiesHeli", &G::TotalEnemiesHeli)
       .field("totalTanks", &G::totalTanks)

@@ -132,9 +132,10 @@ class GameManager : public rw::Component {
       TotalAntinas = 0, TotalTrucks = 0, TotalTurrets = 0;
   int TargetsCounter = 0;  // checkpoint zones still to hold
   int RequiredSupples = 0;
-  int TotalAllies = 0;       // protected allies alive
-  int GrandTotalAllies = 0;  // protected allies registered
-  int MinimumAlliesReachTarget = 0;
+  int TotalAllies = 0;               // protected allies alive
+  int GrandTotalAllies = 0;          // protected allies registered
+  int MinimumAlliesReachTarget = 0;  // protected allies still to bring home; set per level
+  int AlliesOnTheWay = 0;            // protected allies alive that are not home yet
   bool ShouldSupplies = false;
   std::string RequiredSupplesString;
   // Target lines: label and display kind per slot, and the number of slots in use.
@@ -188,6 +189,12 @@ class GameManager : public rw::Component {
   void GameOverMethod();      // the fail panel, 2 s after the fail
   void GameCompletemethod();  // the completion panel, 0.1 s after the completion
 
+  // A protected ally died (`wasHome`: after it had reached the end of its route).
+  void ProtectedAllyLost(bool wasHome);
+  // A protected ally reached the end of its route: one fewer to bring home.
+  void ProtectedAllyHome();
+  // Protected allies a level (1-based) asks to bring home; 0 for most levels.
+  static int alliesHomeForLevel(int level);
   // Enemy helicopters to destroy in a level (1-based); 0 for a level outside the table.
   static int enemyHelisForLevel(int level);
   // Cash after a settlement: cash + income - cost, truncated, never below 0 or above the

@@ -299,7 +299,8 @@ void GameManager::AddObjectToList(rw::Object* unit) {
   rw::Object* arrow = world().instantiate(*tmpl, transform().position(), rw::Quat(1, 0, 0, 0));
   arrow->transform().setLocalScale(rw::Vec3(1));
   rw::Component* look = componentNamed(*arrow, "LookAtEnemyArrow");
-  if (!setNamedField(look, "target", unit->path(), unit)) notYet("the off-screen arrow's target");
+  if (!setNamedField(look, "TargetObject", unit->path(), unit))
+    notYet("the off-screen arrow's target");
 }
 
 void GameManager::disableAllObjecs() { show(GamePlayePanel, false); }

@@ -1,7 +1,9 @@
 #include "game/mission/GameManager.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/ProfileKeys.h"
@@ -17,6 +19,12 @@ namespace {
 // Enemy helicopters to destroy, levels 1 to 21.
 constexpr int kEnemyHelis[] = {4, 4,  6, 6,  4,  14, 7, 6,  6,  5, 25,
                                9, 15, 9, 10, 10, 11, 4, 12, 15, 16};
+
+// Protected allies to bring to the end of their routes, by level; levels not listed ask none.
+struct AlliesHome {
+  int level, allies;
+};
+constexpr AlliesHome kAlliesHome[] = {{17, 2}};
 
 // Display kinds of the two lines that count something other than destroyed units.
 constexpr int kAlliesKind = 0;
@@ -78,9 +86,32 @@ int GameManager::enemyHelisForLevel(int level) {
   return level >= 1 && level <= n ? kEnemyHelis[level - 1] : 0;
 }
 
+int GameManager::alliesHomeForLevel(int level) {
+  for (const AlliesHome& a : kAlliesHome)
+    if (a.level == level) return a.allies;
+  return 0;
+}
+
 void GameManager::countAllies() {
   if (ValuesSettingScript* v = valuesSettingScript.get())
     TotalAllies = GrandTotalAllies = v->getNumberOfAllies();
+  AlliesOnTheWay = GrandTotalAllies;
+  const int wanted = alliesHomeForLevel(CurrentLvl);
+  // A quota the level's allies cannot meet would leave the mission unwinnable.
+  if (wanted > GrandTotalAllies)
+    rw::log::warn("level {} asks {} allies home but has {} protected", CurrentLvl, wanted,
+                  GrandTotalAllies);
+  MinimumAlliesReachTarget = std::min(wanted, GrandTotalAllies);
+}
+
+void GameManager::ProtectedAllyLost(bool wasHome) {
+  TotalAllies -= 1;
+  if (!wasHome) AlliesOnTheWay -= 1;
+}
+
+void GameManager::ProtectedAllyHome() {
+  MinimumAlliesReachTarget -= 1;
+  AlliesOnTheWay -= 1;
 }
 
 rw::Text* GameManager::lineText(int slot) const {
@@ -154,6 +185,11 @@ void GameManager::supplyTextRefresh() {
 }
 
 void GameManager::completionTest() {
+  // Fewer allies left on their way than are still to come home: the mission cannot be won.
+  if (MinimumAlliesReachTarget > 0 && AlliesOnTheWay < MinimumAlliesReachTarget) {
+    isGameOver = true;
+    return;
+  }
   const ValuesSettingScript* v = valuesSettingScript.get();
   if (!v) return;
   for (const ObjectiveKind& k : kObjectiveKinds)

@@ -7,6 +7,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "game/units/EnemyTankAI.h"
 
 namespace units {
 
@@ -47,5 +48,16 @@ inline rw::Component* componentNamed(const rw::Object& o, std::string_view type)
   const rw::TypeInfo* t = rw::Registry::find(type);
   return t ? o.getComponent(*t) : nullptr;
 }
+
+// Out of the fight: missing, being removed, or a unit that has been destroyed (a wreck that
+// keeps its collider included).
+inline bool gone(const rw::Object* o) {
+  if (!o || o->destroying()) return true;
+  const EnemyTankAI* u = o->getComponent<EnemyTankAI>();
+  return u && u->isDestroyed;
+}
+
+// An enemy unit that still fights.
+inline bool liveEnemy(const rw::Object* o) { return !gone(o) && o->getComponent<EnemyTankAI>(); }
 
 }  // namespace units

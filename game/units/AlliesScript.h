@@ -1,0 +1,68 @@
+#pragma once
+// A friendly soldier, vehicle or position. It scans for enemy units about once a second, turns
+// to the first one listed and fires allied bullets at it at a random rate; enemy bullets that
+// strike its "allies" collider wear it down. A protected ally (ProtectMe) is a mission objective:
+// the controller counts the protected allies that survive.
+//
+// Lifecycle:
+//   onCreate       finds the level values and the controller; a protected ally registers.
+//   onStart        wreck material, running, radar marker.
+//   onUpdate       fire at the first listed enemy; scan clock.        (GamePlay only)
+//   onFixedUpdate  periodic scan within FiringDistance.               (GamePlay only)
+// Death (health at 0) runs once: the controller learns of a protected loss, the ally turns black,
+// loses its tag and collider, stops scanning and firing, and goes 4 s later.
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "game/mission/GameManager.h"
+
+class ValuesSettingScript;
+
+class AlliesScript : public rw::Component {
+  RW_COMPONENT(AlliesScript)
+ public:
+  static constexpr float kScanRadius = 60;       // metres, ReScan()
+  static constexpr float kScanClockCap = 1.2f;   // seconds
+  static constexpr float kRemoveAfterDeath = 4;  // seconds
+
+  float FireDelayMin = 0.8f, FireDelayMax = 1.4f;  // seconds
+  float TotalHealth = 100;
+  float FiringDistance = 55;  // metres, the periodic scan
+  std::vector<rw::Weak<rw::Object>> firePivot;
+  std::vector<rw::Weak<rw::Object>> TargetedObjects;  // enemy units, in the order found
+  rw::Weak<ValuesSettingScript> valuesSettingScript;
+  bool shouldFire = true;
+  bool ProtectMe = false;
+  bool isSoldier = false;
+  bool ShouldFaceToEnemy = true;
+  float FireDaltaTime = 0;            // seconds
+  float ScanningDaltaTime = 0;        // seconds since the last scan, held below kScanClockCap
+  float FireDelay = 0.6f;             // seconds
+  rw::Weak<rw::Object> AlliesBullet;  // carries ExplodingProjectile; "Bullets/AllyBullet" if unset
+  rw::Weak<rw::Object> Blastparticle;
+  rw::MaterialRef BlackMaterial;
+  bool shouldActive = false;
+  bool executeOnce = false;  // death has been processed
+  rw::Weak<GameManager> gameManager;
+  bool IsAlive = true;
+  bool reachedHome = false;  // stood at the end of its route (set by MovementScript)
+
+  // Clears the list and fills it again within kScanRadius.
+  void ReScan();
+  // An enemy bullet struck the ally: BulletPower x 0.5, truncated, off its health.
+  void EnemyBulletHitToPlayer(float BulletPower);
+
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+  void onFixedUpdate() override;
+
+  static void describe(rw::TypeBuilder<AlliesScript>& t);
+
+ private:
+  bool playing() const;
+  void scan(float radius);
+  void fireAt(const rw::Object& target);
+  void die();
+};

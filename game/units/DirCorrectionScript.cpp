@@ -1,0 +1,52 @@
+#include "game/units/DirCorrectionScript.h"
+
+#include "engine/core/Log.h"
+
+namespace {
+
+void show(rw::Object* o, bool on) {
+  if (o && o->activeSelf() != on) o->setActive(on);
+}
+
+}  // namespace
+
+void DirCorrectionScript::onStart() {
+  if (rw::Object* c = object().child(0)) ChildArrow = c->weak();
+  gameManager = world().findObjectOfType<GameManager>();
+  const GameManager* gm = gameManager.get();
+  if (!gm) return;
+  Player = gm->MyPlayer;
+  // The mission's own level: 1-based, one start point per level.
+  const int level = gm->CurrentLvl;
+  const rw::Object* start = level >= 1 && level <= static_cast<int>(gm->PlayerPosition.size())
+                                ? gm->PlayerPosition[level - 1].get()
+                                : nullptr;
+  hasStart_ = start != nullptr;
+  if (start)
+    PlayerStartpoint = start->transform().position();
+  else
+    rw::log::info("{}: no start point for level {}; no return arrow", object().name, level);
+}
+
+void DirCorrectionScript::onLateUpdate() {
+  rw::Object* arrow = ChildArrow.get();
+  const GameManager* gm = gameManager.get();
+  const rw::Object* p = Player.get();
+  if (!hasStart_ || !p || !gm || gm->CurrentGameState != GameManager::GameState::GamePlay) {
+    show(arrow, false);
+    return;
+  }
+  distance = glm::distance(p->transform().position(), PlayerStartpoint);
+  const bool stray = distance > kStrayDistance;
+  show(arrow, stray);
+  if (stray && arrow) arrow->transform().lookAt(PlayerStartpoint);
+}
+
+void DirCorrectionScript::describe(rw::TypeBuilder<DirCorrectionScript>& t) {
+  using C = DirCorrectionScript;
+  t.field("ChildArrow", &C::ChildArrow)
+      .field("Player", &C::Player)
+      .field("PlayerStartpoint", &C::PlayerStartpoint)
+      .field("gameManager", &C::gameManager)
+      .field("distance", &C::distance);
+}

@@ -1,0 +1,117 @@
+#include "game/units/MovementScript.h"
+
+#include "engine/ext/SplineFollower.h"
+#include "game/frontend/Handoff.h"
+#include "game/units/AlliesScript.h"
+#include "game/units/EnemyTankAI.h"
+
+namespace {
+
+constexpr const char* kResume = "StartMove";
+
+}  // namespace
+
+rw::SplineFollower* MovementScript::path() const { return getComponent<rw::SplineFollower>(); }
+
+void MovementScript::onStart() {
+  Stoppoints = 1;
+  gameManager = world().findObjectOfType<GameManager>();
+  if (!WayPointsparent)
+    if (rw::SplineFollower* p = path()) WayPointsparent = p->path;
+  const GameManager* gm = gameManager.get();
+  currentLevel = gm && gm->CurrentLvl > 0 ? gm->CurrentLvl : Handoff::SelectedLevel;
+}
+
+bool MovementScript::finishedUnit() const {
+  if (!IsAlly) {
+    const EnemyTankAI* u = getComponent<EnemyTankAI>();
+    return u && u->isDestroyed;
+  }
+  const AlliesScript* a = getComponent<AlliesScript>();
+  return a && !a->IsAlive;
+}
+
+void MovementScript::onUpdate() {
+  rw::Object* points = WayPointsparent.get();
+  if (!points) {
+    setEnabled(false);
+    return;
+  }
+  rw::SplineFollower* route = path();
+  const GameManager* gm = gameManager.get();
+  if (!gm || gm->CurrentGameState != GameManager::GameState::GamePlay) {
+    if (route) route->pause();
+    shouldMove = true;
+    return;
+  }
+  if (oneTime) return;
+  if (finishedUnit()) {
+    if (route) route->pause();
+    oneTime = true;
+    cancelInvoke(kResume);
+    return;
+  }
+  if (shouldMove) {
+    if (route) route->resume();
+    shouldMove = false;
+  }
+  const int count = static_cast<int>(points->childCount());
+  if (Stoppoints < count) {
+    distanceOfPoint =
+        glm::distance(transform().position(), points->child(Stoppoints)->transform().position());
+    if (distanceOfPoint < world().random().range(1.f, 2.f)) {
+      if (route) route->pause();
+      Stoppoints += 1;
+      invoke(kResume, world().random().range(MinStayValue, MaxStayValue));
+    }
+    return;
+  }
+  if (route) route->stop();
+  routeEnd();
+}
+
+void MovementScript::StartMove() {
+  if (oneTime || ended_ || finishedUnit()) return;
+  if (rw::SplineFollower* route = path()) route->resume();
+}
+
+void MovementScript::routeEnd() {
+  if (ended_) return;
+  ended_ = true;
+  cancelInvoke(kResume);
+  GameManager* gm = gameManager.get();
+  if (!gm) return;
+  AlliesScript* ally = getComponent<AlliesScript>();
+  if (ally) ally->reachedHome = true;
+  switch (currentLevel) {
+    case 16:
+      if (!IsAlly && getComponent<EnemyTankAI>()) gm->isGameOver = true;
+      break;
+    case 11:
+    case 12:
+    case 15:
+      if (ally)
+        if (rw::Object* button = gm->GameCompleteButton.get()) button->setActive(true);
+      break;
+    case 17:
+      if (ally && ally->ProtectMe) gm->ProtectedAllyHome();
+      break;
+    default:
+      break;
+  }
+}
+
+void MovementScript::describe(rw::TypeBuilder<MovementScript>& t) {
+  using C = MovementScript;
+  t.field("WayPointsparent", &C::WayPointsparent)
+      .field("Stoppoints", &C::Stoppoints)
+      .field("distanceOfPoint", &C::distanceOfPoint)
+      .field("gameManager", &C::gameManager)
+      .field("oneTime", &C::oneTime)
+      .field("MinStayValue", &C::MinStayValue)
+      .field("MaxStayValue", &C::MaxStayValue)
+      .field("IsAlly", &C::IsAlly)
+      .field("shouldMove", &C::shouldMove)
+      .field("currentLevel", &C::currentLevel)
+      .method("StartMove", &C::StartMove);
+}

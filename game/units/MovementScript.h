@@ -1,0 +1,45 @@
+#pragma once
+// Timed halts along a unit's route, and what the end of the route means for the mission. Rides
+// on a unit with a SplineFollower; the halt points are the children of WayPointsparent (usually
+// the route itself). Child 0 is the start and never a halt; at each later one the unit waits 2 to
+// 5 s. The route pauses whenever the mission is not being played and resumes on return (which
+// also ends a halt early). A destroyed enemy or a dead ally stops for good.
+//
+// At the route's end, once per unit, by the mission's level:
+//   16          an enemy unit got through: the mission is lost;
+//   11, 12, 15  an ally got through: the complete button shows;
+//   17          a protected ally is home: one fewer to bring home.
+#include "engine/core/World.h"
+#include "game/mission/GameManager.h"
+
+namespace rw {
+class SplineFollower;
+}
+
+class MovementScript : public rw::Component {
+  RW_COMPONENT(MovementScript)
+ public:
+  rw::Weak<rw::Object> WayPointsparent;
+  int Stoppoints = 1;         // next halt point
+  float distanceOfPoint = 0;  // metres to it
+  rw::Weak<GameManager> gameManager;
+  bool oneTime = false;                      // finished: destroyed, dead or home
+  float MinStayValue = 2, MaxStayValue = 5;  // seconds of a halt
+  bool IsAlly = false;
+  bool shouldMove = false;  // paused because the mission was not being played
+  int currentLevel = 0;
+
+  // Resumes the route after a halt, unless the unit has finished meanwhile.
+  void StartMove();
+
+  void onStart() override;
+  void onUpdate() override;
+
+  static void describe(rw::TypeBuilder<MovementScript>& t);
+
+ private:
+  rw::SplineFollower* path() const;
+  bool finishedUnit() const;
+  void routeEnd();
+  bool ended_ = false;  // the route's outcome has been applied
+};
