@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kMissionScene = 2;  // build index of the mission scene
 constexpr double kUntilCap = 1800;
+constexpr size_t kMessageLimit = 2000;  // bytes of an error message shown
 
 std::string where(const ScriptAction& a) { return a.file + ":" + std::to_string(a.line); }
 
@@ -156,6 +157,7 @@ int run(const Options& o, Platform& platform) {
                        std::to_string(kMissionScene) + ")");
     first = kMissionScene;
   }
+  checkAgainstContent(o, content.sceneCount());
 
   // Everything a script or option names is checked before the first frame.
   std::vector<Watch> watches;
@@ -350,10 +352,10 @@ int main(int argc, char** argv, Platform& platform) {
     }
     return run(o, platform);
   } catch (const UsageError& e) {
-    std::cerr << program << ": " << e.what() << "\n";
+    std::cerr << program << ": " << printable(e.what(), kMessageLimit) << "\n";
     return 2;
   } catch (const ContentError& e) {
-    std::cerr << program << ": " << e.what() << "\n";
+    std::cerr << program << ": " << printable(e.what(), kMessageLimit) << "\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << program << ": internal error: " << e.what() << "\n";
