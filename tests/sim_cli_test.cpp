@@ -97,9 +97,10 @@ TEST_F(Sim, OutOfRangeAndNonFiniteInputIsRejected) {
       {"line:1 tilt nan inf -inf", ":2: tilt needs three finite numbers"},
       {"line:1 tilt 1e38 1e39 0", ":2: tilt needs three finite numbers, got \"1e39\""},
       {"line:1 touch 0 inf 5 began", ":2: touch position must be two finite numbers"},
-      {"line:1 set GameManager.PlayerHealth 1e39",
-       ":2: set GameManager.PlayerHealth: 1e+39 is out"},
-      {"line:1 set GameManager.PlayerHealth nan", ":2: set GameManager.PlayerHealth: nan is not"},
+      {"line:1 set ValuesSettingScript.PlayerHealth 1e39",
+       ":2: set ValuesSettingScript.PlayerHealth: 1e+39 is out"},
+      {"line:1 set ValuesSettingScript.PlayerHealth nan",
+       ":2: set ValuesSettingScript.PlayerHealth: nan is not"},
       {"line:1 set pref:lrsens -inf", ":2: set pref:lrsens: -inf is not a finite number"},
       {"line:1 call DemoSpinner.Reset inf", ":2: \"inf\" is not a finite number"},
   };
