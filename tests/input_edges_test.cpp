@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
@@ -124,6 +126,59 @@ TEST(InputEdges, TouchBeganAndEndedBeforeAFrameShowsBoth) {
   EXPECT_EQ(in.touch(0).phase, TouchPhase::Canceled);
   w.frame(kDt);
   EXPECT_EQ(in.touchCount(), 0);
+}
+
+// A broken sensor, a driver or a script line can feed anything; the frame must only ever see
+// values a device produces.
+TEST(InputEdges, NonFiniteValuesAreDroppedAndWildOnesClamped) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  rw::World w;
+  auto& in = w.system<rw::Input>();
+
+  in.feedAccelerometer(rw::Vec3(0.2f, -0.3f, -0.9f));
+  w.frame(kDt);
+  for (const rw::Vec3 bad : {rw::Vec3(kNan, 0, 0), rw::Vec3(0, kInf, 0), rw::Vec3(0, 0, -kInf)}) {
+    in.feedAccelerometer(bad);
+    w.frame(kDt);
+    EXPECT_EQ(in.acceleration(), rw::Vec3(0.2f, -0.3f, -0.9f)) << "the last good reading stays";
+  }
+  in.feedAccelerometer(rw::Vec3(1e38f, -1e38f, 3));
+  w.frame(kDt);
+  EXPECT_EQ(in.acceleration(), rw::Vec3(rw::Input::kMaxG, -rw::Input::kMaxG, 3));
+
+  in.feedMousePosition(Vec2(300, 200));
+  w.frame(kDt);
+  in.feedMousePosition(Vec2(kNan, 5));
+  w.frame(kDt);
+  EXPECT_EQ(in.mousePosition(), Vec2(300, 200));
+  EXPECT_FALSE(in.mouseMoved());
+  in.feedMousePosition(Vec2(-1e38f, 1e9f));
+  w.frame(kDt);
+  EXPECT_EQ(in.mousePosition(), Vec2(0, 720));
+
+  in.feedTouch(1, Vec2(kInf, 10), TouchPhase::Began);
+  in.feedTouch(2, Vec2(5000, -40), TouchPhase::Began);
+  w.frame(kDt);
+  ASSERT_EQ(in.touchCount(), 1) << "a finger that began nowhere never began";
+  EXPECT_EQ(in.touch(0).position, Vec2(1280, 0));
+  in.feedTouch(2, Vec2(kNan, kNan), TouchPhase::Moved);
+  w.frame(kDt);
+  EXPECT_EQ(in.touch(0).phase, TouchPhase::Stationary);
+  EXPECT_EQ(in.touch(0).position, Vec2(1280, 0));
+  in.feedTouch(2, Vec2(kNan, 0), TouchPhase::Ended);
+  w.frame(kDt);
+  EXPECT_EQ(in.touch(0).phase, TouchPhase::Ended) << "a lift with a bad position still lifts";
+  EXPECT_EQ(in.touch(0).position, Vec2(1280, 0));
+  EXPECT_EQ(in.touch(0).deltaPosition, Vec2(0, 0));
+
+  in.feedKey("", true);
+  w.frame(kDt);
+  EXPECT_FALSE(in.anyKeyPressed());
+
+  in.setScreenSize(-5, 1 << 30);
+  EXPECT_EQ(in.screenSize(), Vec2(1, rw::Input::kMaxScreen));
+  in.setScreenSize(1280, 720);
 }
 
 }  // namespace

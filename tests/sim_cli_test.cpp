@@ -74,6 +74,73 @@ TEST_F(Sim, ExitStatusForBadInput) {
   for (auto& c : cases) EXPECT_EQ(runSim(c.args).status, c.status) << c.args;
 }
 
+// Bad values from a command line or a script line stop the run before it starts: exit 2 and a
+// message that names the option, or the file and line.
+TEST_F(Sim, OutOfRangeAndNonFiniteInputIsRejected) {
+  struct Case {
+    std::string args;  // or, with a leading "line:", the second line of a script
+    std::string says;
+  };
+  const Case cases[] = {
+      {"--seconds 1e12", "--seconds expects 0 to 86400"},
+      {"--seconds inf", "--seconds expects"},
+      {"--until scene:99", "--until scene:99: the build has scenes 0 to"},
+      {"--difficulty inf", "--difficulty expects a positive finite number"},
+      {"--difficulty nan", "--difficulty expects a positive finite number"},
+      {"--handoff LevelDifficulty=-inf", "is not a finite number"},
+      {"--pref lrsens=nan", "is not a finite number"},
+      {"--screenshot-at inf shot.png", "--screenshot-at"},
+      {"--script " + profile.str(), ":0: is a folder, not a script"},
+      {"line:1 button -5", ":2: button number must be a whole number from 0 to 99"},
+      {"line:1 button 2147483647", ":2: button number"},
+      {"line:1 key NOSUCHKEY down", ":2: unknown key \"NOSUCHKEY\""},
+      {"line:1 tilt nan inf -inf", ":2: tilt needs three finite numbers"},
+      {"line:1 tilt 1e38 1e39 0", ":2: tilt needs three finite numbers, got \"1e39\""},
+      {"line:1 touch 0 inf 5 began", ":2: touch position must be two finite numbers"},
+      {"line:1 set ValuesSettingScript.PlayerHealth 1e39",
+       ":2: set ValuesSettingScript.PlayerHealth: 1e+39 is out"},
+      {"line:1 set ValuesSettingScript.PlayerHealth nan",
+       ":2: set ValuesSettingScript.PlayerHealth: nan is not"},
+      {"line:1 set pref:lrsens -inf", ":2: set pref:lrsens: -inf is not a finite number"},
+      {"line:1 call DemoSpinner.Reset inf", ":2: \"inf\" is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    std::string args = c.args;
+    if (args.rfind("line:", 0) == 0) {
+      std::ofstream(profile / "case.script") << "0 dump state\n" << args.substr(5) << "\n";
+      args = "--script " + (profile / "case.script").string();
+    }
+    const SimRun r = runSim(args + " --seconds 0");
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.args << ": nothing runs";
+  }
+}
+
+TEST_F(Sim, MessagesShowBadBytesEscapedAndLongValuesCut) {
+  const std::string huge(8 << 20, 'A');
+  std::ofstream(profile / "binary.script", std::ios::binary)
+      << "0 dump state\n0 jump\x01\x1b[2J" << '\0' << "\xff\n";
+  std::ofstream(profile / "huge.script") << "0 " << huge << "\n";
+  const SimRun bin = runSim("--script " + (profile / "binary.script").string());
+  EXPECT_EQ(bin.status, 2);
+  EXPECT_NE(bin.err.find(R"(:2: unknown action "jump\x01\x1b[2J\x00\xff")"), std::string::npos)
+      << bin.err;
+  const SimRun big = runSim("--script " + (profile / "huge.script").string());
+  EXPECT_EQ(big.status, 2);
+  EXPECT_NE(big.err.find(":1: unknown action \"AAAA"), std::string::npos);
+  EXPECT_NE(big.err.find("... (8388608 bytes)"), std::string::npos);
+  EXPECT_LT(big.err.size(), 2500u);
+}
+
+TEST_F(Sim, ScriptMayStartWithAByteOrderMark) {
+  std::ofstream(profile / "bom.script") << "\xEF\xBB\xBF"
+                                           "0.5 dump state\n0.5 key Space down\n";
+  const SimRun r = runSim("--script " + (profile / "bom.script").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.has(0.5, "state")) << r.out;
+}
+
 TEST_F(Sim, WatchPrintsChangesAndSummaryIsJson) {
   SimRun r = runSim("--scene demo --seconds 2 --watch DemoBeacon.Blinks --json");
   ASSERT_EQ(r.status, 0);

@@ -305,6 +305,77 @@ TEST_F(StoreTest, UnusableLocationRunsInMemory) {
   EXPECT_TRUE(fs::is_directory(dir_ / "dbdir" / "prefs.db"));
 }
 
+// Permission bits don't stop root, so under root the store opens in a child that has dropped
+// to an unprivileged user: a read-only folder then really is one.
+struct ReadOnlyCase {
+  const char* name;
+  fs::perms folder, file;
+  bool userOwnsFolder;  // the folder itself is writable to the user; only prefs.db is not
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreReadOnlyTest : public StoreTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(StoreReadOnlyTest, SavedValuesStayReadable) {
+  const ReadOnlyCase& c = GetParam();
+  {
+    auto s = open();
+    s->setInt("dollor", 5000);
+    s->setString("name", "pilot");
+  }
+  const bool root = geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root && c.userOwnsFolder) {
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+  }
+  fs::permissions(dbFile(), c.file);
+  fs::permissions(dir_, c.folder);
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
+    auto s = SettingsStore::open(dir_);
+    s->setInt("written", 1);
+    s->save();
+    const std::string report = std::to_string(s->getInt("dollor")) + " " + s->getString("name") +
+                               " " + (s->file().empty() ? "memory" : "file");
+    s.reset();
+    const bool reopened = SettingsStore::open(dir_)->hasKey("written");
+    const std::string line = report + (reopened ? " kept" : " dropped");
+    _exit(write(out[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 4);
+  }
+  close(out[1]);
+  char buf[256] = {};
+  const ssize_t n = read(out[0], buf, sizeof buf - 1);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(dir_, fs::perms::owner_all);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop privileges";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "5000 pilot memory dropped");
+  EXPECT_EQ(open()->getInt("dollor"), 5000) << "the saved file must come through untouched";
+}
+
+constexpr fs::perms kReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadOnlyFolder =
+    kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, StoreReadOnlyTest,
+    ::testing::Values(ReadOnlyCase{"read_only_folder_and_file", kReadOnlyFolder, kReadOnly, false},
+                      ReadOnlyCase{"read_only_folder_writable_file", kReadOnlyFolder,
+                                   fs::perms::all, false},
+                      ReadOnlyCase{"read_only_file_in_own_folder",
+                                   kReadOnlyFolder | fs::perms::owner_write, kReadOnly, true}),
+    rwtest::ByName());
+
 TEST_F(StoreTest, WritesBlockedByAnotherWriterLandAtALaterSave) {
   auto s = open();
   s->setInt("a", 1);

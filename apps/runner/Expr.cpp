@@ -1,10 +1,18 @@
 #include "apps/runner/Expr.h"
 
+#include <fmt/format.h>
+
+#include <bit>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "apps/runner/Bridges.h"
+#include "apps/runner/JsonLine.h"
 #include "apps/runner/Runner.h"
 #include "engine/core/Globals.h"
 #include "engine/core/Layers.h"
@@ -97,7 +105,8 @@ struct Place {
 
 const TypeInfo& requireType(const std::string& name, const std::string& expr) {
   const TypeInfo* t = Registry::find(name);
-  if (!t) throw UsageError("expression \"" + expr + "\": unknown component \"" + name + "\"");
+  if (!t)
+    throw UsageError("expression \"" + printable(expr) + "\": unknown component \"" + name + "\"");
   return *t;
 }
 
@@ -118,10 +127,12 @@ Place walk(Component* start, const std::vector<std::string>& segs, size_t from,
           return p;
         }
         if (!f->visitRefs)
-          throw UsageError("expression \"" + expr + "\": " + s + " is a value, not an object");
+          throw UsageError("expression \"" + printable(expr) + "\": " + s +
+                           " is a value, not an object");
         Single one;
         f->visitRefs(comp, one);
-        if (one.count != 1) throw UsageError("expression \"" + expr + "\": " + s + " is a list");
+        if (one.count != 1)
+          throw UsageError("expression \"" + printable(expr) + "\": " + s + " is a list");
         HandleKind k = HandleTable::kind(one.id);
         if (k == HandleKind::None) {
           p.missing = true;
@@ -142,7 +153,8 @@ Place walk(Component* start, const std::vector<std::string>& segs, size_t from,
     Json v;
     if (objectProperty(*obj, s, v)) {
       if (!last)
-        throw UsageError("expression \"" + expr + "\": " + s + " is a value, not an object");
+        throw UsageError("expression \"" + printable(expr) + "\": " + s +
+                         " is a value, not an object");
       p.object = obj;
       p.property = s;
       p.value = v;
@@ -154,7 +166,7 @@ Place walk(Component* start, const std::vector<std::string>& segs, size_t from,
         p.missing = true;
         return p;
       }
-      if (last) throw UsageError("expression \"" + expr + "\": name a field of " + s);
+      if (last) throw UsageError("expression \"" + printable(expr) + "\": name a field of " + s);
       continue;
     }
     if (Object* child = obj->findChild(s)) {
@@ -166,14 +178,95 @@ Place walk(Component* start, const std::vector<std::string>& segs, size_t from,
       }
       continue;
     }
-    throw UsageError("expression \"" + expr + "\": \"" + s +
+    throw UsageError("expression \"" + printable(expr) + "\": \"" + s +
                      "\" is no field, property, component or child");
   }
   p.missing = true;
   return p;
 }
 
+// FNV-1a, 64-bit: the same on every build and machine, which std::hash is not.
+class Digest {
+ public:
+  void bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h_ = (h_ ^ p[i]) * 0x100000001b3ULL;
+  }
+  void text(std::string_view s) {
+    u64(s.size());
+    bytes(s.data(), s.size());
+  }
+  void u64(uint64_t v) { bytes(&v, sizeof v); }
+  void floats(const float* f, int n) {
+    for (int i = 0; i < n; ++i) {
+      // Every NaN is one NaN; -0 and +0 compare equal and hash equal.
+      const float v = std::isnan(f[i]) ? NAN : f[i] == 0 ? 0.f : f[i];
+      const uint32_t bits = std::bit_cast<uint32_t>(v);
+      bytes(&bits, sizeof bits);
+    }
+  }
+  std::string hex() const { return fmt::format("{:016x}", h_); }
+
+ private:
+  uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+// Finite and within a float's range: what any numeric field can hold.
+void checkNumbers(const Json& v) {
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+      throw UsageError(fmt::format("{} is out of range", d));
+  } else if (v.is_structured()) {
+    for (const Json& e : v) checkNumbers(e);
+  }
+}
+
 }  // namespace
+
+std::string worldHash(World& world) {
+  Digest d;
+  world.forEachActive([&](Object& o) {
+    if (o.destroying()) return true;
+    d.text(o.path());
+    d.u64(o.activeSelf());
+    const Transform& t = o.transform();
+    const Vec3 p = t.localPosition(), s = t.localScale();
+    const Quat q = t.localRotation();
+    d.floats(&p.x, 3);
+    d.floats(&q.x, 4);
+    d.floats(&s.x, 3);
+    for (const auto& c : o.components()) {
+      const TypeInfo& type = c->type();
+      d.text(type.name);
+      for (const FieldInfo& f : type.fields) {
+        d.text(f.name);
+        d.text(f.write(c.get()).dump(-1, ' ', false, Json::error_handler_t::replace));
+      }
+    }
+    return true;
+  });
+  return d.hex();
+}
+
+bool spellsNonFinite(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  char* end = nullptr;
+  const double d = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && !std::isfinite(d);
+}
+
+Json Expr::parseValue(const std::string& text) {
+  if (spellsNonFinite(text)) throw UsageError(printable(text) + " is not a finite number");
+  Json value;
+  try {
+    value = Json::parse(text);
+  } catch (const std::exception&) {
+    return text;
+  }
+  checkNumbers(value);
+  return value;
+}
 
 void writePref(const std::string& key, const std::string& v) {
   auto& store = prefs();
@@ -182,15 +275,15 @@ void writePref(const std::string& key, const std::string& v) {
   } else if (v.find('.') != std::string::npos) {
     float f;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-    if (ec != std::errc() || p != v.data() + v.size())
-      throw UsageError("pref " + key + ": \"" + v +
-                       "\" is not a float (strings are written as s:TEXT)");
+    if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(f))
+      throw UsageError("pref " + printable(key) + ": \"" + printable(v) +
+                       "\" is not a finite float (strings are written as s:TEXT)");
     store.setFloat(key, f);
   } else {
     int n;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || p != v.data() + v.size())
-      throw UsageError("pref " + key + ": \"" + v +
+      throw UsageError("pref " + printable(key) + ": \"" + printable(v) +
                        "\" is not an int (strings are written as s:TEXT)");
     store.setInt(key, n);
   }
@@ -203,25 +296,29 @@ Expr::Expr(std::string text) : text_(std::move(text)) {
     kind_ = k;
     rest_ = text_.substr(n);
     if (rest_.empty())
-      throw UsageError("expression \"" + text_ + "\": nothing after \"" + p + "\"");
+      throw UsageError("expression \"" + printable(text_) + "\": nothing after \"" + p + "\"");
     return true;
   };
   if (text_ == "state") {
     kind_ = Kind::State;
   } else if (text_ == "services") {
     kind_ = Kind::Services;
+  } else if (text_ == "hash") {
+    kind_ = Kind::Hash;
   } else if (prefixed("pref:", Kind::Pref) || prefixed("handoff:", Kind::Handoff)) {
     if (kind_ == Kind::Handoff && !ProcessValues::has(rest_))
-      throw UsageError("expression \"" + text_ + "\": unknown hand-off value \"" + rest_ + "\"");
+      throw UsageError("expression \"" + printable(text_) + "\": unknown hand-off value \"" +
+                       rest_ + "\"");
   } else if (prefixed("ui:", Kind::Ui) || prefixed("tag:", Kind::Tag)) {
     size_t dot = rest_.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == rest_.size())
-      throw UsageError("expression \"" + text_ + "\": expected " +
+      throw UsageError("expression \"" + printable(text_) + "\": expected " +
                        (kind_ == Kind::Ui ? "ui:PATH.prop" : "tag:TAG.prop"));
     path_ = rest_.substr(0, dot);
     rest_ = rest_.substr(dot + 1);
     if (kind_ == Kind::Tag && rest_ != "position" && rest_ != "rotation" && rest_ != "active")
-      throw UsageError("expression \"" + text_ + "\": a tag reads position, rotation or active");
+      throw UsageError("expression \"" + printable(text_) +
+                       "\": a tag reads position, rotation or active");
   } else {
     kind_ = Kind::Field;
     std::string body = text_;
@@ -243,6 +340,8 @@ Json Expr::eval(World& world) const {
   switch (kind_) {
     case Kind::State:
       return Automation::read("state");
+    case Kind::Hash:
+      return worldHash(world);
     case Kind::Services: {
       Json a = Json::array();
       for (auto& c : ServicesLog::entries())
@@ -271,7 +370,7 @@ Json Expr::eval(World& world) const {
         if (error.find("no object") != std::string::npos ||
             error.find("not found") != std::string::npos)
           return nullptr;
-        throw UsageError("expression \"" + text_ + "\": " + error);
+        throw UsageError("expression \"" + printable(text_) + "\": " + error);
       }
       return v;
     }
@@ -303,12 +402,7 @@ Component* Expr::target(World& world) const {
 }
 
 void Expr::set(World& world, const std::string& text) const {
-  Json value;
-  try {
-    value = Json::parse(text);
-  } catch (const std::exception&) {
-    value = text;
-  }
+  const Json value = parseValue(text);
   switch (kind_) {
     case Kind::Pref:
       writePref(rest_, value.is_string() ? "s:" + value.get<std::string>() : text);

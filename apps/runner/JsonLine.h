@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,10 @@ using Fields = std::vector<std::pair<std::string, nlohmann::json>>;
 std::string formatJson(const nlohmann::json& value);
 std::string formatLine(const Fields& fields);
 void printLine(const Fields& fields);  // to stdout, flushed
+// User text for a message: control characters and bytes that are not UTF-8 escaped (\n, \x00),
+// and cut after `limit` bytes with a note of the full length, so a bad script or argument can
+// neither garble the terminal nor flood it. Applying it twice changes nothing more.
+std::string printable(std::string_view text, size_t limit = 80);
 // Seconds as printed in "t": rounded to the microsecond.
 double roundTime(double seconds);
 

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kMissionScene = 2;  // build index of the mission scene
 constexpr double kUntilCap = 1800;
+constexpr size_t kMessageLimit = 2000;  // bytes of an error message shown
 
 using Clock = std::chrono::steady_clock;
 
@@ -127,6 +128,7 @@ class Session {
     world_.loadSceneNow(first);
     if (o_.bot && !Automation::bot(true)) log::warn("--bot: this build has no autopilot yet");
   }
+  checkAgainstContent(o, content.sceneCount());
 
   void loop() {
     emitWatches();
@@ -252,10 +254,10 @@ int main(int argc, char** argv, Platform& platform) {
     }
     return run(o, platform);
   } catch (const UsageError& e) {
-    std::cerr << program << ": " << e.what() << "\n";
+    std::cerr << program << ": " << printable(e.what(), kMessageLimit) << "\n";
     return 2;
   } catch (const ContentError& e) {
-    std::cerr << program << ": " << e.what() << "\n";
+    std::cerr << program << ": " << printable(e.what(), kMessageLimit) << "\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << program << ": internal error: " << e.what() << "\n";

@@ -50,6 +50,8 @@ std::string usage(const std::string& program);
 // Throws UsageError (exit 2) with a message naming the option, file and line.
 Options parseOptions(int argc, char** argv);
 std::vector<ScriptAction> parseScript(const std::string& text, const std::string& file);
+// The checks that need the content's build order (--until scene:N); throws UsageError.
+void checkAgainstContent(const Options& options, int sceneCount);
 
 // Set-up, frames until a stop condition, then the dumps and the summary.
 int run(const Options& options, Platform& platform);

@@ -3,6 +3,9 @@
 #include "engine/render/Screen.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace rw {
 
@@ -20,7 +23,7 @@ bool sameName(const std::string& stored, std::string_view name) {
 
 template <class V, class T>
 bool contains(const V& v, const T& x) {
-  return std::find(v.begin(), v.end(), x) != v.end();
+  return std::find(std::begin(v), std::end(v), x) != std::end(v);
 }
 
 }  // namespace
@@ -50,24 +53,58 @@ const char* touchPhaseName(TouchPhase phase) {
   return "?";
 }
 
+bool isKnownKeyName(std::string_view name) {
+  std::string n(name);
+  for (char& c : n) c = lower(c);
+  if (n.size() == 1 && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= '0' && n[0] <= '9'))) return true;
+  if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
+    int f = 0;
+    for (size_t i = 1; i < n.size(); ++i) {
+      if (n[i] < '0' || n[i] > '9') return false;
+      f = f * 10 + (n[i] - '0');
+    }
+    return f >= 1 && f <= 12 && n[1] != '0';
+  }
+  static constexpr std::string_view kNamed[] = {
+      "space",     "return", "enter",      "escape",      "tab",       "backspace",  "delete",
+      "insert",    "home",   "end",        "page up",     "page down", "left",       "right",
+      "up",        "down",   "left shift", "right shift", "left ctrl", "right ctrl", "left alt",
+      "right alt", "-",      "=",          "[",           "]",         ";",          "'",
+      ",",         ".",      "/",          "\\",          "`"};
+  return contains(kNamed, std::string_view(n));
+}
+
 Input::Input(World& world) { (void)world; }
 
 // [SECTION] Feeding
 
+bool Input::onScreen(Vec2& pixelPos) const {
+  if (!std::isfinite(pixelPos.x) || !std::isfinite(pixelPos.y)) return false;
+  pixelPos.x = std::clamp(pixelPos.x, 0.f, static_cast<float>(width_));
+  pixelPos.y = std::clamp(pixelPos.y, 0.f, static_cast<float>(height_));
+  return true;
+}
+
 void Input::setScreenSize(int w, int h) {
-  width_ = std::max(1, w);
-  height_ = std::max(1, h);
+  width_ = std::clamp(w, 1, kMaxScreen);
+  height_ = std::clamp(h, 1, kMaxScreen);
   // Cameras project onto the same screen the pointer lives on.
   Screen::setSize(width_, height_);
 }
 
 void Input::feedKey(std::string_view name, bool down) {
+  if (name.empty()) return;
   std::string n(name);
   for (char& c : n) c = lower(c);
   keyEvents_.push_back({std::move(n), down});
 }
 
 void Input::feedTouch(int fingerId, Vec2 pixelPos, TouchPhase phase) {
+  if (!onScreen(pixelPos)) {
+    // A lift still lifts (the finger stays where it was); anything else is dropped.
+    if (phase != TouchPhase::Ended && phase != TouchPhase::Canceled) return;
+    pixelPos = Vec2(std::numeric_limits<float>::quiet_NaN());
+  }
   touchEvents_.push_back({fingerId, pixelPos, phase});
 }
 
@@ -75,9 +112,15 @@ void Input::feedMouseButton(int button, bool down) {
   if (valid(button)) mouseEvents_.push_back({button, down});
 }
 
-void Input::feedMousePosition(Vec2 pixelPos) { pendingMousePos_ = pixelPos; }
+void Input::feedMousePosition(Vec2 pixelPos) {
+  if (onScreen(pixelPos)) pendingMousePos_ = pixelPos;
+}
 
-void Input::feedAccelerometer(Vec3 g) { pendingAccel_ = g; }
+void Input::feedAccelerometer(Vec3 g) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(g[i])) return;
+  pendingAccel_ = glm::clamp(g, Vec3(-kMaxG), Vec3(kMaxG));
+}
 
 void Input::feedText(std::string_view utf8) { pendingText_ += utf8; }
 
@@ -173,8 +216,10 @@ void Input::applyTouch(const TouchEvent& e, std::vector<int>& edged,
     case TouchPhase::Ended:
     case TouchPhase::Canceled:
       if (!t) return;
-      t->deltaPosition += e.pos - t->position;
-      t->position = e.pos;
+      if (std::isfinite(e.pos.x)) {
+        t->deltaPosition += e.pos - t->position;
+        t->position = e.pos;
+      }
       t->phase = e.phase;
       edged.push_back(e.fingerId);
       return;

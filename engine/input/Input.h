@@ -23,6 +23,12 @@
 // z out of the screen towards the viewer). A phone lying flat face-up reads (0, 0, -1), which is
 // the default until a backend feeds a value.
 //
+// Feeding is the trust boundary: a broken sensor, a driver or a script can send anything. Events
+// with a non-finite coordinate are dropped (the last good value stays); finite values are
+// clamped: positions to the screen, each accelerometer axis to +-kMaxG, the screen size to
+// 1..kMaxScreen pixels. A key with an empty name is dropped. Nothing downstream sees NaN, inf
+// or a value no device produces.
+//
 // Main thread only, like the World.
 #include <array>
 #include <optional>
@@ -41,6 +47,9 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 std::optional<TouchPhase> parseTouchPhase(std::string_view name);
 const char* touchPhaseName(TouchPhase phase);
 
+// True for a name in the list above (any case), the names scripts may press.
+bool isKnownKeyName(std::string_view name);
+
 struct Touch {
   int fingerId = 0;
   Vec2 position{0, 0};       // pixels, origin bottom-left
@@ -53,6 +62,8 @@ class Input : public System {
   static constexpr int kDefaultWidth = 1280;
   static constexpr int kDefaultHeight = 720;
   static constexpr int kMouseButtons = 5;
+  static constexpr float kMaxG = 8;  // beyond any phone's accelerometer range that matters here
+  static constexpr int kMaxScreen = 16384;
 
   explicit Input(World& world);
 
@@ -132,6 +143,8 @@ class Input : public System {
   };
 
   static bool valid(int button) { return button >= 0 && button < kMouseButtons; }
+  // False for a non-finite position; clamps a finite one onto the screen.
+  bool onScreen(Vec2& pixelPos) const;
   const KeyState* findKey(std::string_view name) const;
   KeyState& keyState(const std::string& name);
   void applyTouch(const TouchEvent& e, std::vector<int>& edged, std::vector<TouchEvent>& later);

@@ -174,6 +174,27 @@ namespace {
 
 enum class Outcome { Ok, Damaged, Failed };
 
+// Write: the normal store. ReadOnly: reads what is saved, WAL included, where -shm can be made
+// or already exists. Immutable: the last resort for a folder nothing can be created in; sees
+// the main file only (a clean exit leaves everything there).
+enum class Access { Write, ReadOnly, Immutable };
+
+std::string readOnlyUri(const fs::path& file, Access access) {
+  std::string uri = "file:";
+  for (const char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto u = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kHex[u >> 4];
+      uri += kHex[u & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + (access == Access::Immutable ? "?immutable=1" : "?mode=ro");
+}
+
 }  // namespace
 
 // Nested in the store so it may name the cached value type.
@@ -229,24 +250,34 @@ struct SettingsStore::Loader {
     }
   }
 
-  // Opens `file`, checks it and loads every row into `values`.
-  Outcome open(const fs::path& file, Values& values) {
+  // Opens `file`, checks it and loads every row into `values`. The read-only forms never
+  // write, so they work in a folder where SQLite can't create its -wal and -shm files.
+  Outcome open(const fs::path& file, Values& values, Access access = Access::Write) {
     db = std::make_unique<Db>();
     sqlite3*& conn = db->conn;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &conn,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const bool write = access == Access::Write;
+    int rc = write ? sqlite3_open_v2(
+                         file.c_str(), &conn,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+                   : sqlite3_open_v2(readOnlyUri(file, access).c_str(), &conn,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                     nullptr);
     if (rc != SQLITE_OK) return fail(rc, "open");
     sqlite3_extended_result_codes(conn, 1);
     sqlite3_busy_timeout(conn, kBusyTimeoutMs);
+    // SQLite quietly opens an unwritable file read-only; switching its journal would then fail.
+    if (write && sqlite3_db_readonly(conn, "main") == 1) return fail(SQLITE_READONLY, "open");
 
-    std::string mode;
-    rc = run(conn, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* st) { mode = columnText(st, 0); });
-    if (rc != SQLITE_OK) return fail(rc, "journal mode");
-    if (mode != "wal")
-      log::warn("settings: {} uses journal mode '{}', not wal", file.string(), mode);
-    rc = run(conn, "PRAGMA synchronous=NORMAL");
-    if (rc != SQLITE_OK) return fail(rc, "synchronous");
+    if (write) {
+      std::string mode;
+      rc =
+          run(conn, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* st) { mode = columnText(st, 0); });
+      if (rc != SQLITE_OK) return fail(rc, "journal mode");
+      if (mode != "wal")
+        log::warn("settings: {} uses journal mode '{}', not wal", file.string(), mode);
+      rc = run(conn, "PRAGMA synchronous=NORMAL");
+      if (rc != SQLITE_OK) return fail(rc, "synchronous");
+    }
 
     std::vector<std::string> check;
     rc = run(conn, "PRAGMA quick_check",
@@ -257,8 +288,16 @@ struct SettingsStore::Loader {
                     "quick_check: " + (check.empty() ? std::string("no answer") : check.front()));
     }
 
-    rc = run(conn, kSchema);
-    if (rc != SQLITE_OK) return fail(rc, "create table");
+    if (write) {
+      rc = run(conn, kSchema);
+      if (rc != SQLITE_OK) return fail(rc, "create table");
+    } else {
+      bool hasTable = false;
+      rc = run(conn, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+               [&](sqlite3_stmt*) { hasTable = true; });
+      if (rc != SQLITE_OK) return fail(rc, "read schema");
+      if (!hasTable) return outcome = Outcome::Ok;  // saved nothing yet
+    }
 
     // A table of another layout can't be written safely: treat it as damage rather than guess.
     std::set<std::string> columns;
@@ -290,7 +329,7 @@ struct SettingsStore::Loader {
     if (rc != SQLITE_OK) return fail(rc, "load");
     if (skipped) log::warn("settings: ignored {} unreadable rows in {}", skipped, file.string());
 
-    if (!db->prepare()) return fail(sqlite3_extended_errcode(conn), "prepare");
+    if (write && !db->prepare()) return fail(sqlite3_extended_errcode(conn), "prepare");
     return outcome = Outcome::Ok;
   }
 };
@@ -342,6 +381,21 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& folder) {
       loader.open(file, store->values_);
     }
   }
+  // An unwritable folder or file: keep what was saved so the game reads its settings.
+  std::error_code existsError;
+  if (loader.outcome == Outcome::Failed && fs::exists(file, existsError)) {
+    const std::string writeWhy = loader.why;
+    for (const Access access : {Access::ReadOnly, Access::Immutable}) {
+      store->values_.clear();
+      loader = Loader{};
+      if (loader.open(file, store->values_, access) == Outcome::Ok) break;
+    }
+    if (loader.outcome == Outcome::Ok) {
+      log::error("settings: {} can't be written ({}); changes last for this session only",
+                 file.string(), writeWhy);
+      return store;
+    }
+  }
   if (loader.outcome != Outcome::Ok) {
     log::error("settings: cannot use {} ({}); settings last for this session only", file.string(),
                loader.why.empty() ? std::string("see above") : loader.why);
@@ -349,11 +403,6 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& folder) {
     return store;
   }
 
-  if (sqlite3_db_readonly(loader.db->conn, "main") == 1) {
-    // Keep what was saved so the game reads its settings, but don't pretend writes persist.
-    log::error("settings: {} is read-only; changes last for this session only", file.string());
-    return store;
-  }
   store->db_ = std::move(loader.db);
   store->file_ = file;
   return store;

@@ -12,10 +12,12 @@
 //   still without damaging the file.) Writing the value a key already holds costs nothing.
 // - The destructor calls save(): a clean shutdown keeps everything written.
 // - Nothing here throws for disk trouble. A damaged prefs.db is moved aside to
-//   `prefs.db.bad-<unix time>` (with its -wal/-shm files) and a fresh one is started. If the folder
-//   or file can't be used at all, the store runs in memory only: values written are kept for the
-//   session and lost at exit, and file() is empty. Disk errors while writing are logged; the cache
-//   stays authoritative and the next save() rewrites the whole table from it.
+//   `prefs.db.bad-<unix time>` (with its -wal/-shm files) and a fresh one is started. A saved file
+//   that can be read but not written (a read-only folder or file) still gives its values. If it
+//   can't be written, or the folder or file can't be used at all, the store runs in memory only:
+//   values written are kept for the session and lost at exit, and file() is empty. Disk errors
+//   while writing are logged; the cache stays authoritative and the next save() rewrites the whole
+//   table from it.
 // - While writes are pending (between the first write and save()) the store holds SQLite's write
 //   lock on the file: other writers of the same file wait until save().
 #include <filesystem>
