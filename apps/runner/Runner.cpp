@@ -106,6 +106,7 @@ class Session {
     content.open(Content::defaultRoot());
     world_.setSceneSource(&content);
     const int first = firstScene(o_, content);
+    checkAgainstContent(o_, content.sceneCount());
 
     for (auto& w : o_.watch) watches_.push_back({Expr(w), std::nullopt, 0});
     for (auto& d : o_.dump) dumps_.emplace_back(d);
@@ -128,7 +129,6 @@ class Session {
     world_.loadSceneNow(first);
     if (o_.bot && !Automation::bot(true)) log::warn("--bot: this build has no autopilot yet");
   }
-  checkAgainstContent(o, content.sceneCount());
 
   void loop() {
     emitWatches();
