@@ -143,6 +143,10 @@ inline std::string levelUnlockedKey(int levelNumber) {
 // string; no default. Play mode; the level system panels act only when it contains "Career".
 inline constexpr const char* Mode = "Mode";
 
+// int; read as 0. 1 on a developer's device (`--pref dev=1`): enables the resets with test
+// funds.
+inline constexpr const char* dev = "dev";
+
 // [SECTION] Platform settings (read by the engine's local services, never written by the game)
 
 // int; read as 1. 0 plays a device without internet (ads and reachability tests).
