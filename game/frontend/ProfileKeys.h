@@ -130,6 +130,9 @@ inline constexpr const char* currentHeli = "currentHeli";
 inline constexpr const char* controller = "controller";
 // int; 0 (same loader). Last level played as the aircraft menu records it.
 inline constexpr const char* lastlevelplayed = "lastlevelplayed";
+// int; 1 (same loader). Sound switch of the aircraft menu, 1 = on. Kept apart from "sound",
+// whose 1 means off to the rest of the game.
+inline constexpr const char* aircraftMenuSound = "aircraftMenuSound";
 // int; 1 (same loader). Music switch of the aircraft menu.
 inline constexpr const char* music = "music";
 // string; "Low" (same loader). "Low", "Medium" or "High".
