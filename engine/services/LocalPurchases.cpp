@@ -146,12 +146,12 @@ void LocalPurchases::finish(Answer a, bool declined) {
     if (listener_) listener_->onPurchaseFailed(d.productId, why);
     return;
   }
-  const std::string receipt = nlohmann::json{{"store", "rotorwing-local"},
-                                             {"transactionId", d.transactionId},
-                                             {"productId", d.productId},
-                                             {"price", d.price},
-                                             {"purchasedAt", unixNow()}}
-                                  .dump();
+  const std::string receipt = nlohmann::json{
+      {"store", "rotorwing-local"},
+      {"transactionId", d.transactionId},
+      {"productId", d.productId},
+      {"price", d.price},
+      {"purchasedAt", unixNow()}}.dump();
   if (!setState(d.transactionId, "paid", &receipt)) {
     log::error("purchases: {} could not be recorded; nothing was charged", d.transactionId);
     if (listener_) listener_->onPurchaseFailed(d.productId, PurchaseFailure::PaymentDeclined);
@@ -165,8 +165,9 @@ void LocalPurchases::deliverPaid() {
   if (!listener_) return;
   std::vector<PurchaseReceipt> paid;
   {
-    Stmt st(ledgerDb(), "SELECT tx, product, receipt FROM purchases WHERE state = 'paid'"
-                        " ORDER BY seq");
+    Stmt st(ledgerDb(),
+            "SELECT tx, product, receipt FROM purchases WHERE state = 'paid'"
+            " ORDER BY seq");
     if (!st) return;
     while (sqlite3_step(st.s) == SQLITE_ROW) paid.push_back({st.text(0), st.text(1), st.text(2)});
   }

@@ -164,8 +164,7 @@ class LocalPurchases : public PurchaseService {
     std::string transactionId, productId, state, receipt;
   };
 
-  void initialize(const std::vector<std::string>& productIds,
-                  PurchaseListener* listener) override;
+  void initialize(const std::vector<std::string>& productIds, PurchaseListener* listener) override;
   void detach(PurchaseListener* listener) override;
   bool initialized() const override { return initialized_; }
   const StoreProduct* product(const std::string& id) const override;

@@ -1,7 +1,7 @@
 #pragma once
 // Platform services the game asks for (adverts, analytics, games service, toasts, in-app
-// purchases, reachability, opening a URL), as interfaces with local implementations that work offline
-// (LocalServices.h). Process-wide, main thread only. Implementations record nothing in the
+// purchases, reachability, opening a URL), as interfaces with local implementations that work
+// offline (LocalServices.h). Process-wide, main thread only. Implementations record nothing in the
 // services log: the game-side wrappers record each call under the name the game uses.
 #include <nlohmann/json.hpp>
 

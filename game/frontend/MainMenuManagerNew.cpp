@@ -22,6 +22,7 @@
 #include "game/frontend/TutorialManager.h"
 #include "game/services/Ads_Manager.h"
 #include "game/services/GameAnalytics.h"
+#include "game/services/Purchaser.h"
 #include "game/services/ShowToast.h"
 
 namespace {
@@ -1035,6 +1036,15 @@ void MainMenuManagerNew::shopTab(int tab) {
   UpdateUpperbarCash();
 }
 
+void MainMenuManagerNew::BuyGoldPack(int pack) {
+  Purchaser* p = Purchaser::instance.get();
+  if (!p || pack < 0 || pack >= static_cast<int>(std::size(Purchaser::kPacks))) {
+    rw::log::warn("menu: no gold pack {} to buy", pack);
+    return;
+  }
+  p->BuyProductID(Purchaser::kPacks[pack].productId);
+}
+
 void MainMenuManagerNew::goToCashShop() {
   shopTab(1);
   setTitle("Dollar Shop ");
@@ -1273,5 +1283,6 @@ void MainMenuManagerNew::describe(rw::TypeBuilder<MainMenuManagerNew>& t) {
       .method("changeHelis", &M::changeHelis)
       .method("FlySelected", &M::FlySelected)
       .method("goToCashShop", &M::goToCashShop)
+      .method("BuyGoldPack", &M::BuyGoldPack)
       .method("OnInApppurchaseBtnClick", &M::OnInApppurchaseBtnClick);
 }

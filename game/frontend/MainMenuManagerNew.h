@@ -74,7 +74,7 @@ class MainMenuManagerNew : public rw::Component {
   ObjectRef UpperbarPnl;
   TextRef EpisodesTitleTxt, TotalDollorsUpperbarTxt, TotalGoldInUpperBarTxt;
   TextRef TotalDollorsMainMenuTxt, TotalGoldMainMenuTxt;
-  std::vector<ObjectRef> AllHelis;  // hangar models, index = catalogue index
+  std::vector<ObjectRef> AllHelis;    // hangar models, index = catalogue index
   rw::Weak<CSVReading> heliDataBase;  // the catalogue: names, prices, locks
   ObjectRef HeliPrevBtn, HeliNextBtn;
   ButtonRef HeliPrevBtnNew, HeliNextBtnNew, BuyHeliBtn;
@@ -155,6 +155,8 @@ class MainMenuManagerNew : public rw::Component {
   void changeHelis(int selectedNumber);  // 1-based model number
   void FlySelected();                    // leaves the hangar for the level list
   void goToCashShop();
+  // Gold pack `pack` (0..7, cheapest first) through the process's Purchaser.
+  void BuyGoldPack(int pack);
   void OnInApppurchaseBtnClick(const std::string& PurchaseBtnNumber);
 
   void onStart() override;

@@ -282,7 +282,8 @@ void ValuesSettingScript::onStart() {
   };
   if (HeliController* hc = world().findObjectOfType<HeliController>())
     hc->MaxSpeed = v(kHeliSpeed, hc->MaxSpeed);
-  if (HeliDrive* d = world().findObjectOfType<HeliDrive>()) d->TurnRate = v(kHeliTurnRate, d->TurnRate);
+  if (HeliDrive* d = world().findObjectOfType<HeliDrive>())
+    d->TurnRate = v(kHeliTurnRate, d->TurnRate);
   const GameManager* gm = gameManager.get();
   rw::Object* model = gm && h < static_cast<int>(gm->Helis.size()) ? gm->Helis[h].get() : nullptr;
   HeliWeapons* w = model ? model->getComponent<HeliWeapons>() : nullptr;

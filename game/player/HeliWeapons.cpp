@@ -385,7 +385,8 @@ bool HeliWeapons::launch(StingMissileType type) {
 void HeliWeapons::fitBlast(rw::Object* missile, StingMissileType k) {
   const size_t i = static_cast<size_t>(k);
   if (i >= MissileDamageRange.size() || !(MissileDamageRange[i] > 0)) return;
-  if (auto* ms = missile->getComponent<MissileScript>()) blasts_.push_back({ms, MissileDamageRange[i]});
+  if (auto* ms = missile->getComponent<MissileScript>())
+    blasts_.push_back({ms, MissileDamageRange[i]});
 }
 
 // A missile sets its blast radius when it starts (its lifetime is set then); it can strike only

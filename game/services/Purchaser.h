@@ -28,9 +28,8 @@ class Purchaser : public rw::Component, public rw::PurchaseListener {
   static inline rw::Weak<Purchaser> instance;
 
   std::string gold_50 = "buy_50_coin", gold_150 = "buy_150_coin", gold_300 = "buy_300_coin",
-              gold_500 = "buy_500_coin", gold_750 = "buy_750_coin",
-              gold_1200 = "buy_1200_coin", gold_1800 = "buy_1800_coin",
-              gold_2500 = "buy_2500_coin";
+              gold_500 = "buy_500_coin", gold_750 = "buy_750_coin", gold_1200 = "buy_1200_coin",
+              gold_1800 = "buy_1800_coin", gold_2500 = "buy_2500_coin";
 
   void Buy_gold_50() { BuyProductID(gold_50); }
   void Buy_gold_150() { BuyProductID(gold_150); }

@@ -1,9 +1,20 @@
-import json, math, sys
-sys.path.insert(0, '/tmp/menugen')
+#!/usr/bin/env python3
+"""Writes the start-up and main-menu scenes (content/scenes/01Loader.json, 02MainMenu.json).
+
+The menu scenes are generated, never edited by hand: change this script (and levels.py, the
+level cards' texts) and run it from anywhere:  python3 tools/scenes/menu_scenes.py
+Helicopter names, prices and upgrade values are not here: the menu reads them at start from the
+catalogue table content/tables/helicopters.json.
+"""
+import json, math, os, sys
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
 from levels import LEVELS
 
 MENU = "MainMenuManager"
-CARD = "#101a22f4"; DIM = "#0b1219d8"; BTN = "#1d2a35e8"; GREEN = "#2e7d32ff"; GOLD = "#ffc83dff"
+# Modal screens hide what is under them: their backing is all but opaque.
+CARD = "#101a22ff"; DIM = "#0b1219f7"; BTN = "#1d2a35e8"; GREEN = "#2e7d32ff"; GOLD = "#ffc83dff"
 WHITE = "#f2f2f2ff"; MUTED = "#9fb1bfff"; RED = "#b23a32ff"; LINE = "#ffffff2a"
 
 def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), size=(100, 100), pos=(0, 0)):
@@ -91,7 +102,6 @@ HELI_PARTS = [
     ("heli6", [((0, 2.78, 0), "heli6_rotor")], None),
     ("heli7", [((0, 3.58, 0), "heli7_rotor")], ((0.4, 2.3, -5.3), "heli7_tail")),
 ]
-HELI_NAMES = [" Mi 24 Hind", "AH-1 Cobra", "Lynx", "AH-64 Apache", "Tiger", "CH-47 Chinook", "Ka-52", "Mi-28 Havoc"]
 
 def heli_model(i):
     body, rotors, tail = HELI_PARTS[i]
@@ -179,58 +189,116 @@ def home():
         button("ExclusiveBtn", rect((0, 0), None, (0, 0), (230, 84), (492, 30)), "EXCLUSIVE", [dispatch(8)],
                "#5a2f6eee"),
         button("PlayBtn", rect((1, 0), None, (1, 0), (300, 100), (-40, 30)), "PLAY", [dispatch(9)], GREEN, 40),
-        text("HeliNameTxt", rect((1, 0), None, (1, 0), (420, 30), (-40, 140)), HELI_NAMES[0].strip(), 22,
+        text("HomeHeliNameTxt", rect((1, 0), None, (1, 0), (420, 30), (-40, 140)), "", 22,
              "MiddleRight", MUTED, True),
     ])
+    # The strip: Shop_Bar/Frame/Scroll/Viewport/HeliCopterParent holds one button per helicopter
+    # (the menu reaches it by first children). Names come from the catalogue at start.
+    S = "Canvas/MainMenuPanel/Shop_Bar/Frame/Scroll/Viewport/HeliCopterParent/"
     strip_btns = []
     for i in range(8):
-        strip_btns.append(button("Heli%d" % i, rect((0, 0.5), None, (0, 0.5), (136, 92), (16 + i * 146, 0)), None,
-                                 [dispatch(800 + i)], BTN, children=[
+        kids = [
             image("Outline", rect((0, 1), (1, 1), (0.5, 1), (0, 4), (0, 0)), "#00000000"),
             image("Line", rect((0, 0), (1, 0), (0.5, 0), (-20, 3), (0, 10)), LINE),
             image("Picture", rect((0.5, 0.5), None, (0.5, 0.5), (60, 14), (0, 16)), "#c9d3d9ff"),
-            text("Name", rect((0, 0), (1, 0), (0.5, 0), (-8, 34), (0, 16)), HELI_NAMES[i].strip(), 16,
-                 "MiddleCenter", WHITE, True)]))
+            text("Name", rect((0, 0), (1, 0), (0.5, 0), (-8, 34), (0, 16)), "", 16, "MiddleCenter", WHITE, True)]
+        if i > 0:
+            kids.append(lock_icon("Lock", 0.55, None, active=True, dim=False))
+            kids[-1]["components"][0] = rect((1, 1), None, (1, 1), (34, 34), (-4, -4))
+        strip_btns.append(button("Heli%d" % i, rect((0, 0.5), None, (0, 0.5), (136, 92), (16 + i * 146, 0)), None,
+                                 [dispatch(800 + i)], BTN, children=kids))
+    strip = obj("HeliCopterParent", [rect((0.5, 0.5), None, (0.5, 0.5), (1184, 100), (0, 0)),
+                                     {"type": "ColorChanger",
+                                      "originalColor": [BTN, "#00000000", LINE, "#c9d3d9ff", WHITE],
+                                      "highlightedColor": [GREEN, GOLD, GOLD, "#ffffffff", "#ffffffff"],
+                                      "btnChanges": [{"heliBtn": S + "Heli%d" % i, "heliOutline": S + "Heli%d/Outline" % i,
+                                                      "heliLine": S + "Heli%d/Line" % i, "heliImage": S + "Heli%d/Picture" % i,
+                                                      "heliName": S + "Heli%d/Name" % i} for i in range(8)]}], strip_btns)
+    wrap = lambda n, kids: obj(n, [fill()], kids)
     shop_bar = obj("Shop_Bar", [rect((0, 0), (1, 0), (0.5, 0), (0, 140), (0, 20))], [
-        obj("HeliCopterParent", [rect((0.5, 0.5), None, (0.5, 0.5), (1184, 100), (0, 0)),
-                                  {"type": "ColorChanger",
-                                   "originalColor": [BTN, "#00000000", LINE, "#c9d3d9ff", WHITE],
-                                   "highlightedColor": [GREEN, GOLD, GOLD, "#ffffffff", "#ffffffff"],
-                                   "btnChanges": [{"heliBtn": "Canvas/MainMenuPanel/Shop_Bar/HeliCopterParent/Heli%d" % i,
-                                                   "heliOutline": "Canvas/MainMenuPanel/Shop_Bar/HeliCopterParent/Heli%d/Outline" % i,
-                                                   "heliLine": "Canvas/MainMenuPanel/Shop_Bar/HeliCopterParent/Heli%d/Line" % i,
-                                                   "heliImage": "Canvas/MainMenuPanel/Shop_Bar/HeliCopterParent/Heli%d/Picture" % i,
-                                                   "heliName": "Canvas/MainMenuPanel/Shop_Bar/HeliCopterParent/Heli%d/Name" % i}
-                                                  for i in range(8)]}], strip_btns),
+        wrap("Frame", [wrap("Scroll", [wrap("Viewport", [strip])])]),
+        button("HeliPrevBtnNew", rect((0, 1), None, (0, 1), (76, 110), (40, 330)), "<", [dispatch(33)], BTN, 40),
+        button("HeliNextBtnNew", rect((1, 1), None, (1, 1), (76, 110), (-40, 330)), ">", [dispatch(34)], BTN, 40),
     ], active=False)
-    centre = obj("CentreBarMainMenuPnl", [rect((0, 0.5), None, (0, 0.5), (340, 230), (40, 40))], [
+    stat = lambda y, label, ref: [
+        text("L" + ref, rect((0, 1), None, (0, 1), (150, 32), (24, y)), label, 18, "MiddleLeft", MUTED, True),
+        text(ref, rect((0, 1), None, (0, 1), (170, 32), (170, y)), "", 20, "MiddleRight", WHITE, True)]
+    centre = obj("CentreBarMainMenuPnl", [rect((0, 1), None, (0, 1), (370, 400), (140, -130))], [
         image("Back", fill(), CARD, [
-            text("Heading", rect((0, 1), (1, 1), (0.5, 1), (-32, 50), (0, -10)), "HANGAR", 26, "MiddleLeft", GOLD, True),
-            text("Info", rect((0, 0), (1, 1), (0.5, 0.5), (-32, -70), (0, -20)),
-                 "Tap a gunship below to look it over on the pad.\nPurchases and upgrades open with the hangar crew.",
-                 18, "UpperLeft", WHITE)]),
-        obj("PriceLabel", [rect((0, 0), None, (0, 1), (300, 40), (16, -10))], [
-            text("HeliPriceTxt", fill(), "", 20, "MiddleLeft", GOLD, True)], active=False),
+            text("HeliNameTxt", rect((0, 1), (1, 1), (0.5, 1), (-48, 44), (0, -14)), "", 30, "MiddleLeft", GOLD, True),
+            text("HeliLVTxt", rect((1, 1), None, (1, 1), (90, 44), (-24, -14)), "", 18, "MiddleRight", MUTED, True),
+            text("HeliDetailsTxt", rect((0, 1), (1, 1), (0.5, 1), (-48, 56), (0, -60)), "", 17, "UpperLeft", WHITE),
+        ] + stat(-124, "ARMOUR", "HeliHPTxt") + stat(-160, "TOP SPEED", "HleiTopSpeedTxt")
+          + stat(-196, "TURN RATE", "HeliTurnRateTxt") + [
+            button("UpgradeBtn", rect((0, 0), None, (0, 0), (322, 64), (24, 24)), "UPGRADES", [dispatch(57)], "#2f5d73ff", 22),
+        ]),
+        obj("PriceLabel", [rect((0, 0), None, (0, 0), (322, 60), (24, 96))], [
+            text("PriceIcon", rect((0, 0.5), None, (0, 0.5), (40, 60), (0, 0)), "$", 30, "MiddleLeft", "#7ed957ff", True),
+            text("HeliPriceTxt", rect((0, 0.5), None, (0, 0.5), (280, 60), (34, 0)), "", 30, "MiddleLeft", WHITE, True)],
+            active=False),
     ], active=False)
-    start_btn = button("StartMissionBtnObj", rect((1, 0), None, (1, 0), (300, 90), (-40, 180)), "START MISSION",
-                       [dispatch(16)], GREEN, 28, active=False)
-    buy_btn = button("BuyBtnHeliSelNewObject", rect((1, 0), None, (1, 0), (300, 90), (-40, 280)), "BUY",
-                     [dispatch(25)], "#8a5a1eff", 28, active=False)
-    small = lambda n, t: card(n, (520, 260), (0, 40), t, [
-        button("CloseBtn", rect((0.5, 0), None, (0.5, 0), (220, 70), (0, 24)), "OK", [dispatch(27 if n == "NotEnoughCashPanel" else 56 if n == "BuyNewPlanePnl" else 15)])])
+    start_btn = button("StartMissionBtnObj", rect((1, 0), None, (1, 0), (300, 90), (-40, 180)), "FLY",
+                       [call("FlySelected")], GREEN, 32, active=False)
+    buy_btn = button("BuyBtnHeliSelNewObject", rect((1, 0), None, (1, 0), (300, 90), (-40, 180)), "BUY",
+                     [dispatch(35)], "#8a5a1eff", 32, active=False)
+    def small(n, t, info, ok):
+        return dim_panel(n, [card("Card", (560, 300), (0, 0), t, [
+            text("Info", rect((0.5, 0.5), None, (0.5, 0.5), (480, 90), (0, 10)), info, 20, "MiddleCenter", WHITE),
+            button("CloseBtn", rect((0.5, 0), None, (0.5, 0), (220, 70), (0, 24)), "OK", [dispatch(ok)])])])
     return obj("MainMenuPanel", [fill()], [
         upper, bottom, shop_bar, centre, start_btn, buy_btn,
-        dict(small("BuyNewPlanePnl", "NEW GUNSHIPS IN THE HANGAR"), active=False),
-        dict(small("NotEnoughCashPanel", "NOT ENOUGH CASH"), active=False),
-        dict(small("StorePanel", "UPGRADES"), active=False),
+        small("BuyNewPlanePnl", "NEW GUNSHIPS IN THE HANGAR", "Your cash buys a new gunship.\nPick one on the strip and tap BUY.", 56),
+        small("NotEnoughCashPanel", "NOT ENOUGH CASH", "Fly missions for cash, or trade gold\nfor cash in the store.", 27),
+        upgrades_panel(),
         obj("heliarrow", [rect((0.5, 0), None, (0.5, 0), (40, 40), (0, 170))], active=False),
         obj("buyarrow", [rect((1, 0), None, (1, 0), (40, 40), (-200, 380))], active=False),
         button("HeliPrevBtn", rect((0, 0.5), None, (0, 0.5), (80, 80), (40, 0)), "<", [dispatch(12)], active=False),
         button("HeliNextBtn", rect((1, 0.5), None, (1, 0.5), (80, 80), (-40, 0)), ">", [dispatch(11)], active=False),
-        button("HeliPrevBtnNew", rect((0, 0.5), None, (0, 0.5), (80, 80), (40, 0)), "<", [dispatch(34)], active=False),
-        button("HeliNextBtnNew", rect((1, 0.5), None, (1, 0.5), (80, 80), (-40, 0)), ">", [dispatch(33)], active=False),
         button("BuyHeliBtn", rect((1, 0), None, (1, 0), (240, 80), (-40, 380)), "BUY", [dispatch(25)], active=False),
     ])
+
+UPGRADE_PAGES = [("GUNSHIP", ["SPEED", "ARMOUR", "RADAR", "TURN RATE"]),
+                 ("MACHINE GUN", ["PENETRATION", "RELOAD TIME", "RANGE", "CLIP SIZE"]),
+                 ("FAST MISSILE", ["PENETRATION", "BLAST AREA", "SPEED", "RELOAD TIME"]),
+                 ("MEDIUM MISSILE", ["PENETRATION", "BLAST AREA", "SPEED", "RELOAD TIME"]),
+                 ("HEAVY MISSILE", ["PENETRATION", "BLAST AREA", "SPEED", "RELOAD TIME"])]
+UP = "Canvas/MainMenuPanel/StorePanel/Card/"
+
+def upgrades_panel():
+    tabs = [button("Tab%d" % k, rect((0, 1), None, (0, 1), (196, 60), (24 + k * 206, -80)), name, [dispatch(58 + k)], BTN, 18)
+            for k, (name, _) in enumerate(UPGRADE_PAGES)]
+    pages = []
+    for k, (name, rows) in enumerate(UPGRADE_PAGES):
+        kids = []
+        for j, label in enumerate(rows):
+            y = -150 - j * 88
+            r = "Row%d" % j
+            kids.append(obj(r, [rect((0, 1), (1, 1), (0.5, 1), (-48, 76), (0, y))], [
+                image("Back", fill(), "#1a2732ff"),
+                text("Name", rect((0, 0.5), None, (0, 0.5), (230, 40), (20, 14)), label, 20, "MiddleLeft", GOLD, True),
+                text("Value", rect((0, 0.5), None, (0, 0.5), (300, 36), (20, -18)), "", 20, "MiddleLeft", WHITE, True),
+                obj("Slider", [rect((0, 0.5), None, (0, 0.5), (330, 16), (330, 0)),
+                               {"type": "Image", "color": "#2a3946ff"},
+                               {"type": "Slider", "interactable": False, "fillRect": UP + "Page%d/%s/Slider/Fill" % (k, r)}], [
+                    image("Fill", fill(), GREEN)]),
+                button("Buy", rect((1, 0.5), None, (1, 0.5), (230, 60), (-14, 0)), None, [dispatch(63 + k * 4 + j)], GREEN, children=[
+                    text("Icon", rect((0, 0.5), None, (0, 0.5), (40, 60), (18, 0)), "$", 24, "MiddleLeft", WHITE, True),
+                    text("Price", rect((0, 0.5), (1, 0.5), (0.5, 0.5), (-60, 60), (14, 0)), "", 24, "MiddleRight", WHITE, True)]),
+            ]))
+        pages.append(obj("Page%d" % k, [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], kids, active=k == 0))
+    card_kids = tabs + [text("UpgradeHeliTxt", rect((1, 1), None, (1, 1), (300, 64), (-30, 0)), "", 22, "MiddleRight", WHITE, True)] + pages + [
+        button("CloseBtn", rect((0, 1), None, (0, 1), (140, 48), (12, -8)), "DONE", [dispatch(15)], BTN, 20)]
+    return dim_panel("StorePanel", [card("Card", (1100, 540), (0, -20), "UPGRADES", card_kids)])
+
+def upgrade_fields():
+    rows = []
+    for k in range(5):
+        for j in range(4):
+            r = UP + "Page%d/Row%d/" % (k, j)
+            rows.append({"CurrentValueSliderTxt": r + "Value", "PriceToNextUpgradeBtnText": r + "Buy/Price",
+                         "ButtonToUpgrade": r + "Buy", "slider": r + "Slider"})
+    return {"ObjectsToUpgrade": rows, "UpgradeTabs": [UP + "Tab%d" % k for k in range(5)],
+            "UpgradePanels": [UP + "Page%d" % k for k in range(5)], "UpgradeHeliTxt": UP + "UpgradeHeliTxt"}
 
 def upper_bar():
     return obj("UpperbarPnl", [rect((0, 1), (1, 1), (0.5, 1), (0, 110), (0, 0))], [
@@ -402,6 +470,51 @@ def simple_screen(name, title_text, body, extra=None):
             text("Info", rect((0, 0), (1, 1), (0.5, 0.5), (-60, -120), (0, 0)), body, 20, "MiddleCenter", WHITE)] + (extra or []),
             raycast=True)])
 
+# [SECTION] Currency shop
+PACKS = [(50, "$0.99"), (150, "$1.99"), (300, "$3.49"), (500, "$4.99"), (750, "$6.99"), (1200, "$9.99"),
+         (1800, "$13.99"), (2500, "$17.99")]
+EXCHANGES = [(40, 210000), (100, 550000), (200, 1150000), (400, 2400000)]
+
+def fmt(n):
+    return "{:,}".format(n)
+
+def currency_shop():
+    P = "Canvas/CurrencyShopPanel/"
+    tabs = obj("Tabs", [rect((0.5, 1), None, (0.5, 1), (1000, 64), (0, -124))], [
+        button("Tab%d" % k, rect((0, 0.5), None, (0, 0.5), (240, 60), (k * 253, 0)), name, [dispatch(18 + k)], BTN, 20)
+        for k, name in enumerate(["GOLD", "CASH", "DIAMONDS", "SUPPLIES"])])
+    packs = []
+    for i, (gold, price) in enumerate(PACKS):
+        col, row = i % 4, i // 4
+        packs.append(button("Pack%d" % i, rect((0.5, 0.5), None, (0.5, 0.5), (250, 200), (-390 + col * 260, 105 - row * 215)), None,
+                            [call("BuyGoldPack", i)], "#1d2a35ff", children=[
+            image("Coin", rect((0.5, 1), None, (0.5, 1), (54, 54), (0, -22)), GOLD),
+            text("Amount", rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 40), (0, 6)), fmt(gold) + " GOLD", 26, "MiddleCenter", WHITE, True),
+            image("PriceBack", rect((0, 0), (1, 0), (0.5, 0), (-30, 50), (0, 16)), GREEN, [
+                text("Price", fill(), price, 24, "MiddleCenter", WHITE, True)])]))
+    offers = []
+    for i, (gold, cash) in enumerate(EXCHANGES):
+        offers.append(button("Offer%d" % i, rect((0.5, 0.5), None, (0.5, 0.5), (250, 300), (-390 + i * 260, 0)), None,
+                             [call("OnInApppurchaseBtnClick", str(10 + i))], "#1d2a35ff", children=[
+            text("Cash", rect((0, 1), (1, 1), (0.5, 1), (0, 50), (0, -40)), "$ " + fmt(cash), 28, "MiddleCenter", "#7ed957ff", True),
+            text("For", rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 30), (0, 10)), "FOR", 18, "MiddleCenter", MUTED, True),
+            image("PriceBack", rect((0, 0), (1, 0), (0.5, 0), (-30, 56), (0, 24)), "#8a5a1eff", [
+                image("Coin", rect((0, 0.5), None, (0, 0.5), (26, 26), (24, 0)), GOLD),
+                text("Price", fill(), fmt(gold) + " GOLD", 24, "MiddleCenter", WHITE, True)])]))
+    soon = lambda n, t: obj(n, [fill()], [text("Info", rect((0.5, 0.5), None, (0.5, 0.5), (800, 80), (0, 0)), t, 24,
+                                                 "MiddleCenter", MUTED, True)], active=False)
+    shops = obj("Shops", [rect((0.5, 0.5), None, (0.5, 0.5), (1100, 470), (0, -70))], [
+        obj("CashShop", [fill()], packs),
+        obj("DollarShop", [fill()], offers + [
+            text("Hint", rect((0.5, 0), None, (0.5, 0), (900, 30), (0, -10)), "Trade gold for cash to buy gunships and upgrades.",
+                 18, "MiddleCenter", MUTED)], active=False),
+        soon("DiamondShop", "Diamonds arrive with a later season."),
+        soon("ConsumableShop", "Supplies are bought in the mission's shop column."),
+    ])
+    return dim_panel("CurrencyShopPanel", [tabs, shops,
+        button("WatchVideoForDollorsBtn", rect((1, 0), None, (1, 0), (260, 54), (-40, 20)), "+5 GOLD  VIDEO", [call("giveReward")],
+               "#8a5a1eff", 18)])
+
 def loading():
     return obj("LoadingPanel", [rect((0, 0), (1, 0), (0.5, 0), (0, 110), (0, 0))], [
         image("Back", fill(), "#0b1219f4", raycast=True),
@@ -455,12 +568,18 @@ def menu_scene():
         "TotalDollorsMainMenuTxt": M + "Main_UPer_Bar/Currency/TotalDollorsMainMenuTxt",
         "TotalGoldMainMenuTxt": M + "Main_UPer_Bar/Currency/TotalGoldMainMenuTxt",
         "AllHelis": ["Turntable/Heli%d" % i for i in range(8)],
-        "HeliNames": HELI_NAMES,
+        "heliDataBase": MENU,
         "HeliPrevBtn": M + "HeliPrevBtn", "HeliNextBtn": M + "HeliNextBtn",
-        "HeliPrevBtnNew": M + "HeliPrevBtnNew", "HeliNextBtnNew": M + "HeliNextBtnNew", "BuyHeliBtn": M + "BuyHeliBtn",
-        "HeliNameTxt": M + "Main_Bottom_Bar/HeliNameTxt", "HeliPriceTxt": M + "CentreBarMainMenuPnl/PriceLabel/HeliPriceTxt",
+        "HeliPrevBtnNew": M + "Shop_Bar/HeliPrevBtnNew", "HeliNextBtnNew": M + "Shop_Bar/HeliNextBtnNew",
+        "BuyHeliBtn": M + "BuyHeliBtn",
+        "HeliNameTxt": M + "CentreBarMainMenuPnl/Back/HeliNameTxt", "HomeHeliNameTxt": M + "Main_Bottom_Bar/HomeHeliNameTxt",
+        "HeliLVTxt": M + "CentreBarMainMenuPnl/Back/HeliLVTxt", "HeliHPTxt": M + "CentreBarMainMenuPnl/Back/HeliHPTxt",
+        "HleiTopSpeedTxt": M + "CentreBarMainMenuPnl/Back/HleiTopSpeedTxt",
+        "HeliTurnRateTxt": M + "CentreBarMainMenuPnl/Back/HeliTurnRateTxt",
+        "HeliDetailsTxt": M + "CentreBarMainMenuPnl/Back/HeliDetailsTxt",
+        "HeliPriceTxt": M + "CentreBarMainMenuPnl/PriceLabel/HeliPriceTxt",
         "CentreBarMainMenuPnl": M + "CentreBarMainMenuPnl", "Shop_Bar": M + "Shop_Bar",
-        "HeliCopterParent": M + "Shop_Bar/HeliCopterParent", "StorePanel": M + "StorePanel",
+        "HeliCopterParent": M + "Shop_Bar/Frame/Scroll/Viewport/HeliCopterParent", "StorePanel": M + "StorePanel",
         "BuyNewPlanePnl": M + "BuyNewPlanePnl", "NotEnoughCashPanel": M + "NotEnoughCashPanel",
         "StartMissionBtnObj": M + "StartMissionBtnObj", "BuyBtnHeliSelNewObject": M + "BuyBtnHeliSelNewObject",
         "heliarrow": M + "heliarrow", "buyarrow": M + "buyarrow",
@@ -479,7 +598,9 @@ def menu_scene():
         "SpecialMissionsPanel": C + "SpecialMissionsPanel", "LoadingPanel": C + "LoadingPanel",
         "LoadingFill": C + "LoadingPanel/Track/LoadingFill", "TutorialMessageBox": C + "TutorialMessageBox",
         "CompetitionModePanel": C + "CompetitionModePanel", "CurrencyShopPanel": C + "CurrencyShopPanel",
-        "INAPP_PANEl": C + "CurrencyShopPanel/Card",
+        "INAPP_PANEl": C + "CurrencyShopPanel/Shops",
+        "cashStore": C + "CurrencyShopPanel/Tabs/Tab0", "dollarStore": C + "CurrencyShopPanel/Tabs/Tab1",
+        "WatchVideoForDollorsBtn": C + "CurrencyShopPanel/WatchVideoForDollorsBtn",
         "SettingPanel": C + "SettingPanel", "TiltControlBtn": C + "SettingPanel/Card/TiltControlBtn",
         "JoystickControlBtn": C + "SettingPanel/Card/JoystickControlBtn",
         "SoundOnBtn": C + "SettingPanel/Card/SoundOnBtn", "SoundOffBtn": C + "SettingPanel/Card/SoundOffBtn",
@@ -491,6 +612,7 @@ def menu_scene():
         "ButtonClickColor": [GREEN, BTN],
         "ButtonHighlightColor": ["#ffffffff", "#ffffffff", "#1d2a35e8", "#2e7d32ff", GOLD],
         "soundManager": "SoundManager",
+        **upgrade_fields(),
         "missionDetails": [{"DifficultyLevel": 2 if L <= 2 else 3, "Mission": LEVELS[L - 1][1], "Objectives": LEVELS[L - 1][2],
                             "Rewards1": 200 + 50 * L, "Rewards2": (200 + 50 * L) * 3 // 2, "Rewards3": (200 + 50 * L) * 2}
                            for L in range(1, 21)],
@@ -502,9 +624,7 @@ def menu_scene():
     canvas_children = [
         backdrop(), home(), chapters(), level_pages(), exclusive(),
         simple_screen("CompetitionModePanel", "COMPETITION", "Weekly pilot rankings open with the next season."),
-        simple_screen("CurrencyShopPanel", "STORE", "Gold packs and the cash exchange open with the store.\nWatch a short video for 5 free gold now.",
-                      [button("VideoBtn", rect((0.5, 0), None, (0.5, 0), (320, 70), (0, 24)), "+5 GOLD  VIDEO",
-                              [call("giveReward")], "#8a5a1eff")]),
+        currency_shop(),
         settings(), upper_bar(), rate_panel(), quit_panel(), congrats(), tutorial_box(),
     ] + tutorial_guide() + [loading()]
     for d in canvas_children[2:]:
@@ -512,10 +632,10 @@ def menu_scene():
     scene = {
         "settings": {"render": {"fog": False, "ambientColor": [0.46, 0.48, 0.54], "sun": "Sun"}},
         "objects": [
-            {"name": "Services", "components": [{"type": "Ads_Manager"}, {"type": "GameAnalytics"}]},
+            {"name": "Services", "components": [{"type": "Ads_Manager"}, {"type": "GameAnalytics"}, {"type": "Purchaser"}]},
             {"template": "Sounds/SoundManager", "name": "SoundManager", "tag": "soundmanager",
              "override": {"BgMusic": {"components": [{"type": "AudioSource", "clip": "Music/MenuLoop"}]}}},
-            {"name": MENU, "components": [mgr, tut, {"type": "ShowToast"}, {"type": "GradientBackground"},
+            {"name": MENU, "components": [{"type": "CSVReading"}, mgr, tut, {"type": "ShowToast"}, {"type": "GradientBackground"},
                                           {"type": "SoundController", "mainBg": "SoundManager/BgMusic",
                                            "helisound": "Turntable/EngineSound"}]},
         ] + hangar() + [
@@ -564,9 +684,9 @@ def dump(path, header, scene):
         f.write(compact(scene))
         f.write("\n")
 
-dump("content/scenes/02MainMenu.json",
+dump(os.path.join(ROOT, "content/scenes/02MainMenu.json"),
      "// Main menu (build index 1): the home screen over the turning gunship in the hangar, chapters,\n"
      "// level pages, mission detail, exclusive missions, settings, rating and the small panels. Every\n"
      "// button calls MainMenuManagerNew.OnBtnClick with its number.\n", menu_scene())
-dump("content/scenes/01Loader.json",
+dump(os.path.join(ROOT, "content/scenes/01Loader.json"),
      "// Start-up scene (build index 0): first-run keys, the title and a loading bar, then the menu.\n", loader_scene())
