@@ -128,7 +128,7 @@ void MainMenuManagerNew::onStart() {
   // 6. Catalogue counts; the strip's names come from the catalogue.
   countHelis();
   tempActiveChildnumberForheli = heli;
-  if (ColorChanger* c = world().findObjectOfType<ColorChanger>(); c && db)
+  if (ColorChanger* c = highlighter(); c && db)
     for (int i = 0; i < db->count() && i < static_cast<int>(c->btnChanges.size()); ++i)
       if (rw::Text* t = c->btnChanges[i].heliName.get()) t->text = db->HeliProps[i].HeliName;
   // 7. Progress: congratulations past the last level, the rating prompt at it.
@@ -372,8 +372,7 @@ void MainMenuManagerNew::OnBtnClick(const std::string& btnNumber) {
         show(*o, true);
       for (size_t i = 0; i < AllHelis.size(); ++i)
         show(AllHelis[i], static_cast<int>(i) == Handoff::currentSelectedheli);
-      if (ColorChanger* c = ColorChanger::instance.get())
-        c->changeBtnNumber(Handoff::currentSelectedheli);
+      if (ColorChanger* c = highlighter()) c->changeBtnNumber(Handoff::currentSelectedheli);
       ChangeCameraOverlay(true);
       if (rw::Object* list = child(EpisodesPanel.get(), 0))
         for (size_t i = 0; i < list->children().size(); ++i) showChild(list, i, true);
@@ -781,6 +780,13 @@ void MainMenuManagerNew::difficulty(int value) {
 
 // [SECTION] Hangar
 
+// The strip starts hidden (its highlighter has not started when the hangar first opens), so the
+// highlighter is reached through the strip itself.
+ColorChanger* MainMenuManagerNew::highlighter() const {
+  rw::Object* strip = HeliCopterParent.get();
+  return strip ? strip->getComponent<ColorChanger>() : nullptr;
+}
+
 void MainMenuManagerNew::countHelis() {
   TotalLockedHeli = TotalUnlockedHeli = TempUnlockedNumber = 0;
   const CSVReading* db = heliDataBase.get();
@@ -850,7 +856,7 @@ void MainMenuManagerNew::selectHeli(int index) {
   HeliSelectionActivitation(index);
   for (size_t i = 0; i < AllHelis.size(); ++i) show(AllHelis[i], static_cast<int>(i) == index);
   rw::log::info("heli shop bar button invoked ----- {}", index);
-  if (ColorChanger* c = ColorChanger::instance.get()) c->changeBtnNumber(index);
+  if (ColorChanger* c = highlighter()) c->changeBtnNumber(index);
   showHeliEntry(index);
   if (shown(heliarrow) && !(heliDataBase && heliDataBase->owned(index))) {
     show(heliarrow, false);
@@ -956,6 +962,7 @@ void MainMenuManagerNew::openUpgrades() {
     return;
   }
   show(StorePanel, true);
+  setTitle("UPGRADES");
   setText(UpgradeHeliTxt, heliDataBase->HeliProps[SelectedHeli].HeliName);
   OnBtnClick("58");
 }
@@ -1032,7 +1039,7 @@ void MainMenuManagerNew::shopTab(int tab) {
     showChild(INAPP_PANEl.get(), i, i == tab);
     if (rw::Object* b = child(tabs, i)) paintOption(b->getComponent<rw::Button>(), i == tab);
   }
-  if (tab >= 1) setTitle(kTitles[tab]);
+  setTitle(kTitles[tab]);
   UpdateUpperbarCash();
 }
 

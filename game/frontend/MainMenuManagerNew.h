@@ -24,6 +24,7 @@
 
 class SoundManager;
 class CSVReading;
+class ColorChanger;
 
 // One upgrade property's row on an upgrade page.
 struct ValuesAndPrices {
@@ -179,6 +180,7 @@ class MainMenuManagerNew : public rw::Component {
   void shopTab(int tab);
   void countHelis();
   void paintOption(const ButtonRef& b, bool selected);
+  ColorChanger* highlighter() const;
   void missions();
   void difficulty(int value);
   void rateStars(int stars);

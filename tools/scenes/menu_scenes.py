@@ -257,11 +257,10 @@ def home():
         button("BuyHeliBtn", rect((1, 0), None, (1, 0), (240, 80), (-40, 380)), "BUY", [dispatch(25)], active=False),
     ])
 
-UPGRADE_PAGES = [("GUNSHIP", ["SPEED", "ARMOUR", "RADAR", "TURN RATE"]),
-                 ("MACHINE GUN", ["PENETRATION", "RELOAD TIME", "RANGE", "CLIP SIZE"]),
-                 ("FAST MISSILE", ["PENETRATION", "BLAST AREA", "SPEED", "RELOAD TIME"]),
-                 ("MEDIUM MISSILE", ["PENETRATION", "BLAST AREA", "SPEED", "RELOAD TIME"]),
-                 ("HEAVY MISSILE", ["PENETRATION", "BLAST AREA", "SPEED", "RELOAD TIME"])]
+MISSILE_ROWS = ["DAMAGE", "BLAST AREA  m", "SPEED  m/s", "RELOAD  s"]
+UPGRADE_PAGES = [("GUNSHIP", ["SPEED  m/s", "ARMOUR  hp", "RADAR  m", "TURN RATE  deg/s"]),
+                 ("MACHINE GUN", ["DAMAGE", "RELOAD  s", "RANGE  m", "CLIP  bursts"]),
+                 ("FAST MISSILE", MISSILE_ROWS), ("MEDIUM MISSILE", MISSILE_ROWS), ("HEAVY MISSILE", MISSILE_ROWS)]
 UP = "Canvas/MainMenuPanel/StorePanel/Card/"
 
 def upgrades_panel():
@@ -499,8 +498,9 @@ def currency_shop():
             text("Cash", rect((0, 1), (1, 1), (0.5, 1), (0, 50), (0, -40)), "$ " + fmt(cash), 28, "MiddleCenter", "#7ed957ff", True),
             text("For", rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 30), (0, 10)), "FOR", 18, "MiddleCenter", MUTED, True),
             image("PriceBack", rect((0, 0), (1, 0), (0.5, 0), (-30, 56), (0, 24)), "#8a5a1eff", [
-                image("Coin", rect((0, 0.5), None, (0, 0.5), (26, 26), (24, 0)), GOLD),
-                text("Price", fill(), fmt(gold) + " GOLD", 24, "MiddleCenter", WHITE, True)])]))
+                image("Coin", rect((0, 0.5), None, (0, 0.5), (26, 26), (20, 0)), GOLD),
+                text("Price", rect((0, 0), (1, 1), (0.5, 0.5), (-56, 0), (22, 0)), fmt(gold) + " GOLD", 24, "MiddleCenter",
+                     WHITE, True)])]))
     soon = lambda n, t: obj(n, [fill()], [text("Info", rect((0.5, 0.5), None, (0.5, 0.5), (800, 80), (0, 0)), t, 24,
                                                  "MiddleCenter", MUTED, True)], active=False)
     shops = obj("Shops", [rect((0.5, 0.5), None, (0.5, 0.5), (1100, 470), (0, -70))], [
