@@ -1,7 +1,7 @@
 // The hangar through the simulator on the real menu and mission scenes: first-run ownership,
 // buying with exactly enough and one short, buying the shown entry and never twice, browsing a
 // locked helicopter, the bought helicopter and a bought upgrade in the mission, each
-// helicopter's own upgrade levels, and the catalogue table's own rules.
+// helicopter's own upgrade levels, the catalogue table's own rules, and the menus by keyboard.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -150,6 +150,17 @@ TEST(HangarSim, UpgradeLevelsReachTheMissionValues) {
     ASSERT_TRUE(v.is_number()) << v;
     EXPECT_NEAR(v.get<double>(), c.value, 1e-4);
   }
+}
+
+TEST(MenuKeys, ArrowsStayOnThePanelOnTopAndEnterPressesTheFocus) {
+  const std::vector<std::string> expected = {
+      "ui:Canvas/QuitPanel.active=true",  "MenuFocus.focusedName=\"YesBtn\"",
+      "MenuFocus.focusedName=\"NoBtn\"",
+      "MenuFocus.focusedName=\"NoBtn\"",  // up: the home screen under the panel is out of reach
+      "ui:Canvas/QuitPanel.active=false", "ui:Canvas/MainMenuPanel.active=true",
+      "ui:Canvas/FocusFrame.active=true",  // the focus moved onto the home screen
+  };
+  EXPECT_EQ(dumpsOf("--scene 1 --pref IsTutorial=1 --seconds 1.2", "menu_keys.script"), expected);
 }
 
 TEST(HeliCatalogueTable, DearerHelicoptersStartBetterAndUpgradeFurther) {

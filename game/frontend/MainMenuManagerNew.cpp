@@ -187,6 +187,7 @@ void MainMenuManagerNew::applyLocks() {
     for (rw::Object* btn : p->children()) {
       ++levelNumber;
       const bool locked = levelNumber > unlocklevels;
+      showChild(btn, 0, !locked);  // a locked level shows its lock alone
       showChild(btn, 1, locked);
       showChild(btn, 2, levelNumber == unlocklevels);  // the newest open level
       if (rw::Button* b = btn->getComponent<rw::Button>()) b->interactable = !locked;

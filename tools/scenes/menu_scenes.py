@@ -515,6 +515,16 @@ def currency_shop():
         button("WatchVideoForDollorsBtn", rect((1, 0), None, (1, 0), (260, 54), (-40, 20)), "+5 GOLD  VIDEO", [call("giveReward")],
                "#8a5a1eff", 18)])
 
+def focus_frame():
+    # Keyboard and controller focus: four gold edges, laid over the focused button by MenuFocus.
+    e = 4
+    return obj("FocusFrame", [rect((0, 0), None, (0, 0), (100, 100), (0, 0))], [
+        image("Top", rect((0, 1), (1, 1), (0.5, 1), (0, e), (0, 0)), GOLD),
+        image("Bottom", rect((0, 0), (1, 0), (0.5, 0), (0, e), (0, 0)), GOLD),
+        image("Left", rect((0, 0), (0, 1), (0, 0.5), (e, 0), (0, 0)), GOLD),
+        image("Right", rect((1, 0), (1, 1), (1, 0.5), (e, 0), (0, 0)), GOLD),
+    ], active=False)
+
 def loading():
     return obj("LoadingPanel", [rect((0, 0), (1, 0), (0.5, 0), (0, 110), (0, 0))], [
         image("Back", fill(), "#0b1219f4", raycast=True),
@@ -626,7 +636,7 @@ def menu_scene():
         simple_screen("CompetitionModePanel", "COMPETITION", "Weekly pilot rankings open with the next season."),
         currency_shop(),
         settings(), upper_bar(), rate_panel(), quit_panel(), congrats(), tutorial_box(),
-    ] + tutorial_guide() + [loading()]
+    ] + tutorial_guide() + [loading(), focus_frame()]
     for d in canvas_children[2:]:
         pass
     scene = {
@@ -635,7 +645,8 @@ def menu_scene():
             {"name": "Services", "components": [{"type": "Ads_Manager"}, {"type": "GameAnalytics"}, {"type": "Purchaser"}]},
             {"template": "Sounds/SoundManager", "name": "SoundManager", "tag": "soundmanager",
              "override": {"BgMusic": {"components": [{"type": "AudioSource", "clip": "Music/MenuLoop"}]}}},
-            {"name": MENU, "components": [{"type": "CSVReading"}, mgr, tut, {"type": "ShowToast"}, {"type": "GradientBackground"},
+            {"name": MENU, "components": [{"type": "CSVReading"}, mgr, tut,
+                                          {"type": "MenuFocus", "FocusFrame": "Canvas/FocusFrame", "canvas": "Canvas"}, {"type": "ShowToast"}, {"type": "GradientBackground"},
                                           {"type": "SoundController", "mainBg": "SoundManager/BgMusic",
                                            "helisound": "Turntable/EngineSound"}]},
         ] + hangar() + [
