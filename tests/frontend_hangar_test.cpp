@@ -99,6 +99,9 @@ TEST(HangarSim, AnUpgradeBoughtWithExactlyItsPriceCountsInTheMission) {
       "ui:Canvas/MainMenuPanel/CurrencyShopPanel.active=null",
       "ui:Canvas/CurrencyShopPanel.active=true",
       "ui:Canvas/CurrencyShopPanel/Shops/DollarShop.active=true",
+      "ui:Canvas/MainMenuPanel/StorePanel.active=true",
+      "ui:Canvas/CurrencyShopPanel.active=false",
+      "ui:Canvas/MainMenuPanel/Main_Bottom_Bar.active=true",
       "ValuesSettingScript.totalHealth=1350",
   };
   EXPECT_EQ(dumpsOf("--scene 1 --seconds 3.7 --pref IsTutorial=1 --pref dollor=700",
@@ -149,6 +152,17 @@ TEST(HangarSim, UpgradeLevelsReachTheMissionValues) {
     const json& v = r.at(1, c.expr);
     ASSERT_TRUE(v.is_number()) << v;
     EXPECT_NEAR(v.get<double>(), c.value, 1e-4);
+  }
+}
+
+TEST(HangarSim, AnUpgradedBlastAreaReachesTheLaunchedMissile) {
+  for (const int level : {0, 2}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(dumpsOf("--level 1 --heli 0 --seconds 3.6 --pref IsTutorial=1 "
+                      "--pref 0SmallMissileDamageArea=" +
+                          std::to_string(level),
+                      "store_blast.script"),
+              std::vector<std::string>{"MissileScript.DamageRange=" + std::to_string(7 + level)});
   }
 }
 

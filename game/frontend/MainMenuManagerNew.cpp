@@ -1026,12 +1026,12 @@ void MainMenuManagerNew::buyUpgrade(int property) {
 // [SECTION] Currency shop
 
 // Tabs 0 cash (gold packs), 1 dollar (exchange), 2 diamond, 3 consumable.
-void MainMenuManagerNew::shopTab(int tab) {
+void MainMenuManagerNew::shopTab(int tab, bool keepScreenUnder) {
   static const char* kTitles[] = {"STORE", "Dollar Shop ", "Diamond Shop ", "Consumeable Shop "};
   show(CurrencyShopPanel, true);
-  show(MainMenuPanel, false);
   show(UpperbarPnl, true);
-  if (tab <= 1) {
+  if (!keepScreenUnder) show(MainMenuPanel, false);
+  if (tab <= 1 && !keepScreenUnder) {
     show(EpisodesPanel, false);
     show(Shop_Bar, false);
   }
@@ -1053,8 +1053,9 @@ void MainMenuManagerNew::BuyGoldPack(int pack) {
   p->BuyProductID(Purchaser::kPacks[pack].productId);
 }
 
+// Over the screen that ran short of cash (the upgrades): back returns to it.
 void MainMenuManagerNew::goToCashShop() {
-  shopTab(1);
+  shopTab(1, true);
   setTitle("Dollar Shop ");
 }
 

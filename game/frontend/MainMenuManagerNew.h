@@ -177,7 +177,7 @@ class MainMenuManagerNew : public rw::Component {
   void upgradePage(int page);
   void refreshUpgrade(int property);
   void buyUpgrade(int property);
-  void shopTab(int tab);
+  void shopTab(int tab, bool keepScreenUnder = false);
   void countHelis();
   void paintOption(const ButtonRef& b, bool selected);
   ColorChanger* highlighter() const;
