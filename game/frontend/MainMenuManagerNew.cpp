@@ -810,7 +810,8 @@ void MainMenuManagerNew::HeliSelectionActivitation(int selectedH) {
   const HeliPropertiesVariables& e = db->HeliProps[selectedH];
   setText(HeliLVTxt, "Lv.  " + std::to_string(e.HeliLv));
   setText(HeliNameTxt, e.HeliName);
-  setText(HomeHeliNameTxt, db->HeliProps[Handoff::currentSelectedheli].HeliName);
+  if (db->owned(Handoff::currentSelectedheli))
+    setText(HomeHeliNameTxt, db->HeliProps[Handoff::currentSelectedheli].HeliName);
   setText(HeliDetailsTxt, e.HeliDetails);
   // The stats as flown: the bought upgrade levels included.
   int hp = e.HeliHP, speed = e.HeliTopSpeed, turn = e.HeliTurnRate;
