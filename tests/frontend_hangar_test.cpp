@@ -55,6 +55,9 @@ TEST(HangarSim, BuyingTheSecondHelicopterWithExactlyItsPriceOrOneShort) {
         std::string("ui:Canvas/MainMenuPanel/NotEnoughCashPanel.active=") +
             (c.notEnough ? "true" : "false"),
         "handoff:currentSelectedheli=" + std::to_string(c.flown),
+        std::string("ui:Canvas/MainMenuPanel/Shop_Bar/Frame/Scroll/Viewport/HeliCopterParent/"
+                    "Heli1/Lock.active=") +
+            (c.notEnough ? "true" : "false"),
         "pref:dollor=" + std::to_string(c.afterSecondPress),
     };
     EXPECT_EQ(dumpsOf("--scene 1 --seconds 1.2 --pref dollor=" + std::to_string(c.cash),

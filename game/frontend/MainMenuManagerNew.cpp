@@ -792,7 +792,12 @@ void MainMenuManagerNew::countHelis() {
   TotalLockedHeli = TotalUnlockedHeli = TempUnlockedNumber = 0;
   const CSVReading* db = heliDataBase.get();
   if (!db) return;
+  rw::Object* strip = HeliCopterParent.get();
   for (int i = 0; i < db->count() && i < static_cast<int>(AllHelis.size()); ++i) {
+    // The strip's lock badges follow ownership.
+    if (rw::Object* button = child(strip, i))
+      for (rw::Object* c : button->children())
+        if (c->name == "Lock") c->setActive(!db->owned(i));
     if (!db->owned(i)) {
       ++TotalLockedHeli;
     } else {
