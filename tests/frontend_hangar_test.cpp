@@ -19,8 +19,8 @@ using nlohmann::json;
 
 // The dumps of one simulator run of a fixture, as "expr=value" in order.
 std::vector<std::string> dumpsOf(const std::string& args, const char* script) {
-  const rwtest::SimResult r = rwtest::runSimulator(
-      args + " --script " RW_SOURCE_DIR "/tests/fixtures/" + std::string(script));
+  const rwtest::SimResult r =
+      rwtest::runSimulator(args + " --script " + rwtest::fixturePath(script));
   EXPECT_EQ(r.status, 0) << args << "\n" << r.err.substr(0, 2000);
   std::vector<std::string> v;
   for (const json& j : r.json)

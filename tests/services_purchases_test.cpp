@@ -18,6 +18,7 @@
 #include "engine/store/Prefs.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/services/Purchaser.h"
+#include "tests/paths.h"
 #include "tests/services_fixture.h"
 #include "tests/sim_run.h"
 
@@ -100,7 +101,7 @@ TEST(PurchaseSim, CompletedCancelledAndFailedPurchases) {
     SCOPED_TRACE(c.outcome);
     const rwtest::SimResult r = rwtest::runSimulator(
         std::string("--scene 1 --seconds 2.1 --watch services --pref purchaseOutcome=s:") +
-        c.outcome + " --script " RW_SOURCE_DIR "/tests/fixtures/store_gold.script");
+        c.outcome + " --script " + rwtest::fixturePath("store_gold.script"));
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.at(1, "pref:gold"), nullptr);  // nothing before the dialog is answered
     EXPECT_EQ(r.at(2, "pref:gold"), c.gold);
@@ -121,7 +122,7 @@ TEST(PurchaseSim, ExchangeNeedsTheGoldItCosts) {
     SCOPED_TRACE(gold);
     const rwtest::SimResult r =
         rwtest::runSimulator("--scene 1 --seconds 1 --pref gold=" + std::to_string(gold) +
-                             " --script " RW_SOURCE_DIR "/tests/fixtures/store_exchange.script");
+                             " --script " + rwtest::fixturePath("store_exchange.script"));
     EXPECT_EQ(r.at(0.8, "pref:gold"), gold == 40 ? 0 : 39);
     EXPECT_EQ(r.at(0.8, "pref:dollor"), gold == 40 ? 215000 : 5000);
   }
@@ -196,7 +197,7 @@ TEST(PurchaseSim, AKillRightAfterAPurchaseLosesNothing) {
     // The next start: the store delivers anything paid and not yet granted.
     const rwtest::SimResult after = rwtest::runSimulator(
         "--scene 1 --seconds 0.5 --dump pref:gold --dump pref:1isLocked --dump pref:dollor",
-        rwtest::SimOptions{profile.path(), "", {}});
+        rwtest::onProfile(profile.path()));
     ASSERT_EQ(after.status, 0);
     EXPECT_EQ(after.at(0.5, "pref:gold"), 1800);
     const json lock = after.at(0.5, "pref:1isLocked");
