@@ -25,6 +25,7 @@ void PlayerControls::onUpdate() {
     upLerp = Vec3(0);
   if (in.keyHeld("q") || startMovingDown)
     transform().translate(Vec3(0, -step, 0), rw::Space::World);
+  applyThrust();
 }
 
 void PlayerControls::PositionAdjustment() {
@@ -45,11 +46,16 @@ void PlayerControls::onFixedUpdate() {
 }
 
 void PlayerControls::SetTriggerState(bool isPressed, bool isForward) {
-  if (!isPressed) return;
+  thrustHeld = isPressed;
+  thrustForward = isForward;
+}
+
+void PlayerControls::applyThrust() {
+  if (!thrustHeld) return;
   rw::Rigidbody* rb = getComponent<rw::Rigidbody>();
   if (!rb) return;
   const float push = normalizedSpeed * forwardForce * world().time().deltaTime();
-  rb->addForce(transform().forward() * (isForward ? push : -0.5f * push));
+  rb->addForce(transform().forward() * (thrustForward ? push : -0.5f * push));
 }
 
 void PlayerControls::describe(rw::TypeBuilder<PlayerControls>& t) {
@@ -68,6 +74,8 @@ void PlayerControls::describe(rw::TypeBuilder<PlayerControls>& t) {
       .field("startPosition", &C::startPosition)
       .field("upLerp", &C::upLerp)
       .field("mainCamera", &C::mainCamera)
+      .field("thrustHeld", &C::thrustHeld)
+      .field("thrustForward", &C::thrustForward)
       .method("PositionAdjustment", &C::PositionAdjustment)
       .method("UpBool", &C::UpBool)
       .method("UpBool2", &C::UpBool2)

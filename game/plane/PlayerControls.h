@@ -23,6 +23,8 @@ class PlayerControls : public rw::Component {
   bool startPosition = false;
   rw::Vec3 upLerp{0, 0, 0};
   rw::Weak<rw::Object> mainCamera;
+  // A trigger pushes every frame from its press until its release.
+  bool thrustHeld = false, thrustForward = true;
 
   void PositionAdjustment();
   void UpBool() { startMovingUp = true; }
@@ -39,4 +41,7 @@ class PlayerControls : public rw::Component {
   void onFixedUpdate() override;
 
   static void describe(rw::TypeBuilder<PlayerControls>& t);
+
+ private:
+  void applyThrust();
 };
