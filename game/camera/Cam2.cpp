@@ -37,9 +37,17 @@ bool Cam2::inDragArea(Vec2 p) const {
 void Cam2::readDragAndTurn() {
   const rw::Input& in = rw::input();
   const float dt = world().time().deltaTime();
-  const Vec2 pointer = in.mousePosition();
-  const bool held = in.mouseHeld(0);
-  if (in.mousePressed(0)) {
+  // The pointer is the first finger on a touch screen, else the mouse.
+  Vec2 pointer = in.mousePosition();
+  bool held = in.mouseHeld(0), pressed = in.mousePressed(0), released = in.mouseReleased(0);
+  if (in.touchCount() > 0) {
+    const rw::Touch& t = in.touch(0);
+    pointer = t.position;
+    pressed = t.phase == rw::TouchPhase::Began;
+    released = t.phase == rw::TouchPhase::Ended || t.phase == rw::TouchPhase::Canceled;
+    held = !released;
+  }
+  if (pressed) {
     dragging_ = inDragArea(pointer);
     if (dragging_) {
       tempH = 0.5f * pointer.x;
@@ -47,7 +55,7 @@ void Cam2::readDragAndTurn() {
       initialPos = pointer;
     }
   }
-  if (in.mouseReleased(0)) {
+  if (released) {
     isRotateLeftOrRight = true;
     if (OneDir)
       v = 0;

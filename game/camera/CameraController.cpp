@@ -15,26 +15,36 @@ const bool registered = [] {
 }  // namespace
 
 void CameraController::onStart() {
-  if (mountOnTag.empty()) return;
-  rw::Object* host = world().findWithTag(mountOnTag);
-  if (!host) return;
-  for (auto* cam : {dashboard_cam.get(), gun_cam.get()}) {
-    if (!cam) continue;
-    const rw::Vec3 local = cam->transform().localPosition();
-    const rw::Quat turn = cam->transform().localRotation();
-    cam->setParent(host, false);
-    cam->transform().setLocalPosition(local);
-    cam->transform().setLocalRotation(turn);
-  }
+  if (rw::Object* host = mountOnTag.empty() ? nullptr : world().findWithTag(mountOnTag))
+    for (auto* cam : {dashboard_cam.get(), gun_cam.get()}) {
+      if (!cam) continue;
+      const rw::Vec3 local = cam->transform().localPosition();
+      const rw::Quat turn = cam->transform().localRotation();
+      cam->setParent(host, false);
+      cam->transform().setLocalPosition(local);
+      cam->transform().setLocalRotation(turn);
+    }
+  // The view chosen before this scene loaded is the one shown, so the next press goes on from
+  // it instead of skipping a view.
+  if (camNum == 2) showOnly(dashboard_cam);
+  if (camNum == 3) showOnly(gun_cam);
 }
 
 void CameraController::onUpdate() {
   if (!switchKey.empty() && rw::input().keyPressed(switchKey)) changeCamera();
+  if (!skyKey.empty() && rw::input().keyPressed(skyKey)) changeSkybox();
 }
 
 void CameraController::showOnly(const rw::Weak<rw::Object>& cam) {
-  for (auto* c : {&main_cam, &dashboard_cam, &gun_cam})
-    if (rw::Object* o = c->get()) o->setActive(c == &cam);
+  for (auto* c : {&main_cam, &dashboard_cam, &gun_cam}) {
+    rw::Object* o = c->get();
+    if (!o) continue;
+    rw::Camera* view = o->getComponent<rw::Camera>();
+    if (c == &main_cam && mainKeepsRunning && view)
+      view->setEnabled(c == &cam);
+    else
+      o->setActive(c == &cam);
+  }
 }
 
 void CameraController::changeCamera() {
@@ -80,7 +90,9 @@ void CameraController::describe(rw::TypeBuilder<CameraController>& t) {
       .field("gun_cam", &C::gun_cam)
       .field("skyboxes", &C::skyboxes)
       .field("switchKey", &C::switchKey)
+      .field("skyKey", &C::skyKey)
       .field("mountOnTag", &C::mountOnTag)
+      .field("mainKeepsRunning", &C::mainKeepsRunning)
       .method("changeCamera", &C::changeCamera)
       .method("changeSkybox", &C::changeSkybox);
 }
