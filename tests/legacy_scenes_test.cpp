@@ -121,6 +121,15 @@ TEST(AircraftHangarSim, ALevelOpensTheHangarWhileTheNextAircraftIsAffordable) {
   }
 }
 
+TEST(AircraftHangarSim, TheRigsFrameTheCurrentMenusHelicopterThenThePickedAircraft) {
+  EXPECT_EQ(dumpsOf("--scene legacy_hangar --seconds 5.4 --pref currentheli=1",
+                    "legacy_hangar_rigs.script"),
+            (Lines{"Close:CameraRig.target=\"Fleet/Thornback\"", "ui:Close.active=false",
+                   "ui:Close.active=false", "ui:Fly2.active=true",
+                   "Close:CameraRig.target=\"Fleet/Mulewing\"", "ui:Close.active=true",
+                   "ui:Fly2.active=false"}));
+}
+
 TEST(AircraftHangarSim, RunningTheAircraftMenuLeavesTheMissionsSoundOn) {
   const rwtest::TempDir profile("aircraft-sound");
   const rwtest::SimOptions o = rwtest::onProfile(profile.path());

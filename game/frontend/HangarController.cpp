@@ -1,23 +1,30 @@
 #include "game/frontend/HangarController.h"
 
 #include "engine/ext/CameraRig.h"
+#include "engine/store/Prefs.h"
 #include "game/frontend/MenuManager.h"
 #include "game/frontend/MenuWidgets.h"
+#include "game/frontend/ProfileKeys.h"
 
 using menu::show;
 
 void HangarController::onStart() {
   if (!instance) instance = this;
-  after(kFirstFrameDelay, [this] {
-    if (MenuManager* m = MenuManager::instance.get()) frame(m->playerData.heliSelected);
-  });
+  catalogue_ = heli_catalogue::tryLoad();
+  // The current menu's chosen helicopter, as the two menus share the fleet's first models.
+  after(kFirstFrameDelay, [this] { frame(rw::prefs().getInt(keys::currentheli)); });
 }
 
-// Points the main rig at the aircraft by its catalogue name, as the hangar's objects are named.
+// Points the main rig at the object named after catalogue entry `aircraft` (the hangar's
+// objects carry the catalogue's names); the aircraft's own name when the catalogue lacks it.
 void HangarController::frame(int aircraft) {
-  MenuManager* m = MenuManager::instance.get();
-  if (!m || aircraft < 0 || aircraft >= static_cast<int>(m->aircrafts.size())) return;
-  rw::Object* target = world().find(m->aircrafts[aircraft].aircraftName);
+  std::string name;
+  if (catalogue_ && aircraft >= 0 && aircraft < catalogue_->count())
+    name = catalogue_->helicopters[aircraft].HeliName;
+  else if (MenuManager* m = MenuManager::instance.get();
+           m && aircraft >= 0 && aircraft < static_cast<int>(m->aircrafts.size()))
+    name = m->aircrafts[aircraft].aircraftName;
+  rw::Object* target = name.empty() ? nullptr : world().find(name);
   if (!target) return;
   if (rw::Object* cam = virtualCam1.get())
     if (rw::CameraRig* rig = cam->getComponent<rw::CameraRig>()) {

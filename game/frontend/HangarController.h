@@ -2,9 +2,12 @@
 // The aircraft menu's hangar: camera rigs that fly to the chosen aircraft, and the purchase of
 // the aircraft shown. virtualCam1 frames the chosen aircraft, virtualCam2 is the overview, and
 // virtualCam3 holds one fly-over rig per aircraft, used for the cut to a newly chosen one.
+// The rigs find the aircraft by the current menu's catalogue names.
+#include <memory>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "game/frontend/HeliCatalogue.h"
 
 class HangarController : public rw::Component {
   RW_COMPONENT(HangarController)
@@ -27,4 +30,5 @@ class HangarController : public rw::Component {
  private:
   void frame(int aircraft);
   int planeNum = 0;
+  std::shared_ptr<const HeliCatalogueData> catalogue_;
 };
