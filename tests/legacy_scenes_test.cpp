@@ -84,9 +84,10 @@ TEST(AircraftHangarSim, APurchaseAtAnExactBalancePaysAndIsSavedOnce) {
   struct Case {
     int cash, after, owned;
     bool refused;
+    const char* shown;  // the cash readout after the purchase
   };
-  for (const Case c :
-       {Case{1500, 0, 1, false}, Case{1499, 1499, 0, true}, Case{3000, 1500, 1, false}}) {
+  for (const Case c : {Case{1500, 0, 1, false, "0"}, Case{1499, 1499, 0, true, "1,499"},
+                       Case{3000, 1500, 1, false, "1,500"}}) {
     SCOPED_TRACE(c.cash);
     const std::string price = c.refused ? "\"1500\"" : "\"Purchased\"";
     EXPECT_EQ(dumpsOf("--scene legacy_hangar --seconds 0.9 --pref cash=" + std::to_string(c.cash),
@@ -96,6 +97,8 @@ TEST(AircraftHangarSim, APurchaseAtAnExactBalancePaysAndIsSavedOnce) {
                      std::string("ui:Canvas/InSufficientFundsPanel.active=") +
                          (c.refused ? "true" : "false"),
                      "ui:Canvas/StatsPanel/Price.text=" + price, pref("currentHeli", c.owned),
+                     "ui:Canvas/HeliSelectionMenu/TopBar/CoinsBack/CashTxt.text=\"" +
+                         std::string(c.shown) + "\"",
                      pref("cash", c.after)}));  // the second purchase of an owned one is free
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Device.h"
 #include "engine/store/Prefs.h"
+#include "game/frontend/CashFormat.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/HangarController.h"
 #include "game/frontend/MenuWidgets.h"
@@ -89,6 +90,7 @@ void MenuManager::recordPurchase(int index, int price) {
       break;
     }
   changeAircraft(index);
+  showCash();
   setData();
 }
 
@@ -101,6 +103,11 @@ void MenuManager::setValues() {
     if (rw::Button* b = levels[i].get())
       b->interactable = playerData.lastLevelPlayed >= static_cast<int>(i);
   changeAircraft(playerData.heliSelected);
+  showCash();
+}
+
+void MenuManager::showCash() {
+  for (const TextRef& t : cashLabels) setText(t, formatCash(playerData.totalCash));
 }
 
 // [SECTION] Settings
@@ -267,6 +274,7 @@ void MenuManager::describe(rw::TypeBuilder<MenuManager>& t) {
       .field("levels", &C::levels)
       .field("helis", &C::helis)
       .field("bgMusic", &C::bgMusic)
+      .field("cashLabels", &C::cashLabels)
       .method("soundControl", &C::soundControl)
       .method("musicControl", &C::musicControl)
       .method("changeGraphics", &C::changeGraphics)

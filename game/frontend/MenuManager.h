@@ -95,6 +95,7 @@ class MenuManager : public rw::Component {
   ButtonRef soundON, soundOFF, musicON, musicOFF, low_Graphics, med_Graphics, high_Graphics,
       tiltController, keyPad, buy_aircraft, goldStore, cashStore;
   std::vector<ButtonRef> levels, helis;
+  std::vector<TextRef> cashLabels;  // the pages' cash readouts, "#,##0"
   rw::Weak<rw::Object> bgMusic;
 
   void soundControl(bool on);
@@ -131,5 +132,6 @@ class MenuManager : public rw::Component {
   void showPage(const ObjectRef& page);
   void hangarCams(bool toAircraft);
   void pick(const std::vector<ButtonRef*>& buttons, size_t chosen);
+  void showCash();
   int lowestUnpurchasedHeli = -1;
 };
