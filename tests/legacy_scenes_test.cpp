@@ -71,11 +71,12 @@ TEST(LegacyMenuSim, TheResetWithTestCoinsNeedsTheDeveloperOption) {
 TEST(LegacyMenuSim, TheSelectedLevelIsOneBasedFromCreationToTheMission) {
   // "cLevel" 2 is the third level; one step right is past "level" 2 and plays nothing.
   EXPECT_EQ(dumpsOf("--scene legacy_menu --seconds 1.3 --pref cLevel=2 --pref level=2 "
-                    "--pref IsTutorial=1",
+                    "--pref IsTutorial=1 --pref cHeli=2",
                     "legacy_menu_play.script"),
             (Lines{"handoff:MainMenuManager.SelectedLevel=3", "state=null",
                    "MainMenuManager.LevelBtnIndex=3", "handoff:MainMenuManager.SelectedLevel=3",
-                   "handoff:SelectedLevel=3", pref("cLevel", 2), "GameManager.CurrentLvl=3"}));
+                   "handoff:SelectedLevel=3", pref("cLevel", 2), "GameManager.CurrentLvl=3",
+                   "handoff:currentSelectedheli=2"}));
 }
 
 // [SECTION] Aircraft menu and hangar
@@ -107,10 +108,12 @@ TEST(AircraftHangarSim, ALevelOpensTheHangarWhileTheNextAircraftIsAffordable) {
   struct Case {
     const char* prefs;
     bool hangar;
+    int flown;  // the helicopter the mission is handed
   };
-  for (const Case c : {Case{"--pref cash=1500", true}, Case{"--pref cash=1499", false},
-                       Case{"--pref cash=99999 --pref heli1=1 --pref heli2=1 --pref heli3=1",
-                            false}}) {  // the whole fleet owned: nothing left to offer
+  for (const Case c :
+       {Case{"--pref cash=1500", true, 0}, Case{"--pref cash=1499", false, 0},
+        Case{"--pref cash=99999 --pref heli1=1 --pref heli2=1 --pref heli3=1 --pref currentHeli=3",
+             false, 3}}) {  // the whole fleet owned: nothing left to offer
     SCOPED_TRACE(c.prefs);
     const rwtest::SimResult r =
         rwtest::runSimulator(std::string("--scene legacy_hangar --seconds 1 --json ") + c.prefs +
@@ -119,7 +122,8 @@ TEST(AircraftHangarSim, ALevelOpensTheHangarWhileTheNextAircraftIsAffordable) {
     EXPECT_EQ(r.dumpList(), (Lines{std::string("ui:Canvas/HeliSelectionMenu.active=") +
                                        (c.hangar ? "true" : "null"),
                                    pref("lastlevelplayed", c.hangar ? 0 : 2),
-                                   "handoff:SelectedLevel=" + std::to_string(c.hangar ? 0 : 2)}));
+                                   "handoff:SelectedLevel=" + std::to_string(c.hangar ? 0 : 2),
+                                   "handoff:currentSelectedheli=" + std::to_string(c.flown)}));
     EXPECT_EQ(r.summary["scene"], c.hangar ? 13 : 2);
   }
 }

@@ -320,6 +320,7 @@ void MainMenuManager::play() {
   if (LevelBtnIndex > rw::prefs().getInt(keys::level)) return;
   Handoff::LegacySelectedLevel = LevelBtnIndex + 1;
   Handoff::SelectedLevel = Handoff::LegacySelectedLevel;
+  Handoff::currentSelectedheli = SelectedHeli;  // the helicopter chosen here is the one flown
   rw::prefs().setInt(keys::cLevel, LevelBtnIndex);
   rw::prefs().save();
   show(LoadingPanel, true);

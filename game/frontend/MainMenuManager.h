@@ -4,7 +4,8 @@
 //
 // Its process-wide SelectedLevel (Handoff::LegacySelectedLevel) is read by the mission, so it is
 // 1-based like the current menu's level: "cLevel" (0-based) + 1 at creation, the shown level + 1
-// on play. Play loads the mission scene by name, wherever this scene sits in the build order.
+// on play. Play hands over the helicopter chosen here and loads the mission scene by name,
+// wherever this scene sits in the build order.
 //
 // Section index: [SECTION] Creation, First enabled, Per frame, Dispatcher, Purchases, Helpers.
 #include <string>

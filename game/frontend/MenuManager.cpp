@@ -236,6 +236,8 @@ void MenuManager::selectedLevel(int levelNum) {
 void MenuManager::StartGame() {
   setData();
   Handoff::SelectedLevel = std::max(1, playerData.lastLevelPlayed);
+  // The fleet's aircraft are the catalogue's first helicopters, in order.
+  Handoff::currentSelectedheli = playerData.heliSelected;
   world().loadScene(std::string_view(kMissionScene));
 }
 

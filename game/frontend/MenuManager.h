@@ -3,8 +3,9 @@
 // player data loaded from and saved to its own settings keys (getData / setData). The hangar
 // (HangarController) flies its camera rigs to the chosen aircraft and sells them.
 //
-// Levels are 1-based, as in the current menu: button i opens level i once lastLevelPlayed >= i;
-// level 0 is the hangar. StartGame hands the level to the mission and loads the mission scene.
+// Levels are 1-based, as in the current menu: level n opens once lastLevelPlayed >= n - 1;
+// level 0 is the hangar. StartGame hands the level and the chosen aircraft (the catalogue's
+// first helicopters) to the mission and loads the mission scene.
 // Its sound switch keeps its own key (keys::aircraftMenuSound, 1 = on) and never writes "sound",
 // whose 1 means "sound off" to the rest of the game.
 #include <string>
