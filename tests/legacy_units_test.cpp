@@ -1,18 +1,23 @@
 // The view switcher's sky list and the plane's automatic gun, on small hand-built worlds: the
 // sky cycle follows however many skies the scene lists (none: nothing), and the gun fires
 // 8 shots a second at a target it keeps finding, stops when it finds none, and skips a shot it
-// has no bullet behaviour for.
+// has no bullet behaviour for; the hangar lights go on weak devices; the play scene keeps only
+// the picked plane.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/core/Device.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Content.h"
 #include "game/camera/CameraController.h"
+#include "game/frontend/GameController.h"
+#include "game/frontend/MenuLightController.h"
+#include "game/frontend/SelectPlane.h"
 #include "game/plane/PlayerAutoShooting.h"
 #include "game/player/BulletScript.h"
 #include "tests/near.h"
@@ -130,6 +135,60 @@ TEST_F(AutoGun, AShotWithoutABulletBehaviourIsSkipped) {
   EXPECT_TRUE(w.findObjectsOfType<rw::BoxCollider>().size() == 1) << "only the target's";
   EXPECT_GT(g->firedaltaTime, 0) << "the countdown restarts";
   EXPECT_EQ(g->currentHitObject.get(), box) << "the search goes on";
+}
+
+class LegacyScenes : public rwtest::WorldTest {
+ protected:
+  rw::World w;
+};
+
+TEST_F(LegacyScenes, HangarLightsGoBelow2048MegabytesOfMemory) {
+  for (const int mb : {1024, 2047, 2048, 8192}) {
+    SCOPED_TRACE(mb);
+    rw::Device::setSystemMemorySize(mb);
+    w.beginBuild();
+    rw::Object* a = w.createObject("Light1");
+    rw::Object* b = w.createObject("Light2");
+    auto* c = w.createObject("Lights")->addComponent<MenuLightController>();
+    c->light1 = a;
+    c->light2 = b;
+    w.endBuild();
+    w.frame(1.0 / 60);
+    EXPECT_EQ(a->activeSelf(), mb >= 2048);
+    EXPECT_EQ(b->activeSelf(), mb >= 2048);
+    for (rw::Object* o : {a, b, &c->object()}) w.destroy(o);
+    w.frame(1.0 / 60);
+  }
+  rw::Device::setSystemMemorySize(0);
+}
+
+TEST_F(LegacyScenes, ThePlayScenesControllerKeepsOnlyThePickedPlane) {
+  for (const int picked : {1, 7}) {  // 7 is past the list: the first plane flies
+    SCOPED_TRACE(picked);
+    SelectPlane::plane_Num = picked;
+    w.beginBuild();
+    rw::Object* controls = w.createObject("Controls");
+    controls->setActive(false);
+    auto* gc = w.createObject("Game")->addComponent<GameController>();
+    gc->aircraftcontroller = controls;
+    for (int i = 0; i < 3; ++i) {
+      rw::Object* p = w.createObject("Plane" + std::to_string(i));
+      p->setActive(false);
+      gc->planes.emplace_back(p);
+    }
+    w.endBuild();
+    w.frame(1.0 / 60);
+    w.frame(1.0 / 60);
+    const int kept = picked < 3 ? picked : 0;
+    EXPECT_TRUE(controls->activeSelf());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<bool>(gc->planes[i]), i == kept) << i;
+    EXPECT_TRUE(gc->planes[kept]->activeSelf());
+    w.destroy(&gc->object());
+    w.destroy(controls);
+    w.destroy(gc->planes[kept].get());
+    w.frame(1.0 / 60);
+  }
+  SelectPlane::plane_Num = 0;
 }
 
 }  // namespace
