@@ -642,7 +642,10 @@ def menu_scene():
     scene = {
         "settings": {"render": {"fog": False, "ambientColor": [0.46, 0.48, 0.54], "sun": "Sun"}},
         "objects": [
-            {"name": "Services", "components": [{"type": "Ads_Manager"}, {"type": "GameAnalytics"}, {"type": "Purchaser"}]},
+            {"name": "Services", "components": [{"type": "Ads_Manager"}, {"type": "GameAnalytics"}]},
+            # Its own object: the loader's kept services make this scene's Services a copy that
+            # destroys itself, and the store must not go with it.
+            {"name": "Purchases", "components": [{"type": "Purchaser"}]},
             {"template": "Sounds/SoundManager", "name": "SoundManager", "tag": "soundmanager",
              "override": {"BgMusic": {"components": [{"type": "AudioSource", "clip": "Music/MenuLoop"}]}}},
             {"name": MENU, "components": [{"type": "CSVReading"}, mgr, tut,
