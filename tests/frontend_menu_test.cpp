@@ -103,6 +103,17 @@ TEST(MenuSim, ExclusiveMissionThreeLoadsLevelThreeAtDifficultyFive) {
   EXPECT_EQ(got, expected);
 }
 
+// Home from level 5 leaves the older menu's level at 6; the level picked next in this menu is the
+// one whose enemy values the mission reads.
+TEST(MenuSim, PickedLevelIsTheOneTheMissionReadsItsEnemiesFor) {
+  const rwtest::SimResult r = rwtest::runSimulator(
+      "--scene 1 --seconds 0.5 --pref unlockLevels=5 --handoff MainMenuManager.SelectedLevel=6",
+      rwtest::withScript(
+          "0.2 menu 9\n0.3 menu 602\n0.4 dump handoff:MainMenuManager.SelectedLevel\n"));
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.at(0.4, "handoff:MainMenuManager.SelectedLevel"), 2);
+}
+
 TEST(MenuSim, LocksFollowTheUnlockedLevel) {
   struct Case {
     int unlock;

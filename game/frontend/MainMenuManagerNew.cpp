@@ -737,6 +737,8 @@ void MainMenuManagerNew::selectLevel(int number) {
     for (size_t i = 0; i < list->children().size(); ++i) showChild(list, i, false);
   temp_current_level = number;
   Handoff::SelectedLevel = L;
+  // The mission takes its enemy row from the older menu's level, which Home leaves at level + 1.
+  Handoff::LegacySelectedLevel = L;
   const MissionDetails& d = missionDetails[L - 1];
   setText(MissionTitleTxt, "LEVEL " + std::to_string(L));
   setText(MissionDescriptionTxt, d.Mission);
