@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -62,6 +63,46 @@ TEST(MathScalar, SmoothStepEasesBetweenEnds) {
   EXPECT_FLOAT_EQ(smoothStep(2, 7, -1.f), 2.f);
   EXPECT_FLOAT_EQ(smoothStep(2, 7, 2.f), 7.f);
   EXPECT_FLOAT_EQ(smoothStep(2, 7, 1.f), 7.f);
+}
+
+TEST(MathScalar, SaturatingCastNeverOverflows) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double v;
+    long long asLong;
+    int asInt;
+  };
+  const Case cases[] = {
+      {std::nan(""), 0, 0},
+      {kInf, std::numeric_limits<long long>::max(), std::numeric_limits<int>::max()},
+      {-kInf, std::numeric_limits<long long>::min(), std::numeric_limits<int>::min()},
+      {1e39, std::numeric_limits<long long>::max(), std::numeric_limits<int>::max()},
+      {9.3e18, std::numeric_limits<long long>::max(), std::numeric_limits<int>::max()},
+      {-2.5, -2, -2},
+      {2147483647.9, 2147483647, std::numeric_limits<int>::max()},
+      {3e9, 3000000000LL, std::numeric_limits<int>::max()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    EXPECT_EQ(saturatingCast<long long>(c.v), c.asLong);
+    EXPECT_EQ(saturatingCast<int>(c.v), c.asInt);
+  }
+  EXPECT_EQ(saturatingCast<uint8_t>(-1.0), 0);
+  EXPECT_EQ(saturatingCast<uint8_t>(300.0), 255);
+}
+
+// Stepping a per-frame share at 30, 60 or 120 fps covers the same ground per second, and a 60 fps
+// frame takes the tuned share itself.
+TEST(MathScalar, PerFrameShareIsTheSamePerSecondAtAnyRate) {
+  EXPECT_FLOAT_EQ(perFrameShare(0.1f, 1.f / 60), 0.1f);
+  EXPECT_EQ(perFrameShare(1.5f, 1.f / 120), 1.f);
+  EXPECT_EQ(perFrameShare(0.1f, 0), 0.f);
+  EXPECT_EQ(perFrameShare(0.1f, std::nanf("")), 0.f);
+  for (int fps : {30, 60, 120, 144}) {
+    float left = 1;
+    for (int i = 0; i < fps; ++i) left *= 1 - perFrameShare(0.1f, 1.f / fps);
+    EXPECT_NEAR(left, std::pow(0.9f, 60.f), 1e-4f) << fps;
+  }
 }
 
 TEST(MathScalar, Approximately) {

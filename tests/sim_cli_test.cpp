@@ -1,7 +1,11 @@
 // The simulator's command line and output are a contract for tools outside the code: these
 // tests run the real binary as those tools do.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -131,6 +135,48 @@ TEST_F(Sim, MessagesShowBadBytesEscapedAndLongValuesCut) {
   EXPECT_NE(big.err.find(":1: unknown action \"AAAA"), std::string::npos);
   EXPECT_NE(big.err.find("... (8388608 bytes)"), std::string::npos);
   EXPECT_LT(big.err.size(), 2500u);
+}
+
+// SIGINT or SIGTERM mid-run: the summary line is printed, the settings written so far are saved
+// and the run exits 0, as at its own end.
+TEST_F(Sim, StopSignalsPrintTheSummaryAndSaveTheSettings) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const fs::path script = profile.path() / "set.script";
+    std::ofstream(script) << "0.1 set pref:dollor " << 700 + sig << "\n";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const std::string sim = rwtest::simPath(), prof = profile.path().string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      execl(sim.c_str(), sim.c_str(), "--profile", prof.c_str(), "--script", script.c_str(),
+            "--seconds", "86400", "--json", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    // The first line (a watch would do too) is not needed: wait until it has played a while.
+    usleep(1500 * 1000);
+    kill(pid, sig);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+      text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const nlohmann::json summary = nlohmann::json::parse(text.substr(text.rfind('{')));
+    EXPECT_EQ(summary.value("result", ""), "none");
+    EXPECT_GT(summary.value("game_seconds", 0.0), 0.1);
+    EXPECT_LT(summary.value("game_seconds", 1e9), 86400);
+    const SimRun after = runSim("--seconds 0 --dump pref:dollor");
+    ASSERT_FALSE(lines(after).empty());
+    EXPECT_EQ(nlohmann::json::parse(lines(after).back())["value"], 700 + sig);
+  }
 }
 
 TEST_F(Sim, ScriptMayStartWithAByteOrderMark) {

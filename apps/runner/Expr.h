@@ -8,6 +8,7 @@
 namespace rw {
 class World;
 class Component;
+struct TypeInfo;
 }  // namespace rw
 
 namespace rw::runner {
@@ -33,6 +34,8 @@ class Expr {
   enum class Kind { Field, Pref, Handoff, Ui, Tag, State, Services, Hash };
   // The component a field expression starts from, or null when it is not in the scene.
   rw::Component* target(World& world) const;
+  // Throws UsageError naming this expression when no component type has that name.
+  const TypeInfo& requireType(const std::string& name) const;
   Kind kind_;
   std::string text_, path_, component_, rest_;
 };

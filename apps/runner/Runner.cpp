@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <optional>
 
@@ -29,6 +30,11 @@ constexpr double kUntilCap = 1800;
 constexpr size_t kMessageLimit = 2000;  // bytes of an error message shown
 
 using Clock = std::chrono::steady_clock;
+
+// SIGINT and SIGTERM end the run at the next frame like its own stop: the dumps, the summary
+// and the settings store are written as usual.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int sig) { stopSignal = sig; }
 
 struct Watch {
   Expr expr;
@@ -145,6 +151,10 @@ class Session {
       Json r = Automation::read("result");
       if (r.is_string()) result_ = r.get<std::string>();
       if (stopReached()) break;
+      if (stopSignal) {
+        log::warn("stopped by signal {} at {} s", static_cast<int>(stopSignal), now());
+        break;
+      }
     }
     wall_ = std::chrono::duration<double>(Clock::now() - wallStart).count();
   }
@@ -165,6 +175,7 @@ class Session {
       printLine(f);
     }
     world_.applicationQuit();
+    prefs().save();
   }
 
  private:
@@ -235,6 +246,8 @@ class Session {
 }  // namespace
 
 int run(const Options& o, Platform& platform) {
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
   prepareProcess(o);
   Session session(o, platform);
   session.setUp();

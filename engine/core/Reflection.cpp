@@ -99,26 +99,6 @@ void readComponentRef(const Json& v, HandleId& out, const TypeInfo& type, ReadCo
   out = c->handleId();
 }
 
-namespace {
-std::map<std::string, const TypeInfo*, std::less<>>& registry() {
-  static std::map<std::string, const TypeInfo*, std::less<>> r;
-  return r;
-}
-}  // namespace
-
-void Registry::add(const TypeInfo& type) { registry()[type.name] = &type; }
-
-const TypeInfo* Registry::find(std::string_view name) {
-  auto it = registry().find(name);
-  return it == registry().end() ? nullptr : it->second;
-}
-
-std::vector<const TypeInfo*> Registry::all() {
-  std::vector<const TypeInfo*> v;
-  for (auto& [k, t] : registry()) v.push_back(t);
-  return v;
-}
-
 void addEnabledField(TypeInfo& info) {
   FieldInfo f;
   f.name = "enabled";

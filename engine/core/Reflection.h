@@ -19,7 +19,9 @@
 // script calls reach the described methods by name.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,9 +83,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
   static void read(const Json& v, T& out, ReadContext& ctx) {
     if (v.is_number_integer()) {
       out = static_cast<T>(v.get<int64_t>());
-    } else if (v.is_number_float() &&
-               v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>()))) {
-      out = static_cast<T>(v.get<double>());
+    } else if (const double d = v.is_number_float() ? v.get<double>() : 0.5;
+               d == std::trunc(d) && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+               d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0) {
+      // A whole float inside the field's range; anything else would overflow the conversion.
+      out = static_cast<T>(d);
     } else {
       codecFail(ctx, "an integer", v);
     }

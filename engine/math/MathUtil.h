@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "engine/math/Types.h"
 
@@ -39,6 +40,15 @@ inline float smoothStep(float from, float to, float t) {
   return from * (1.f - t) + to * t;
 }
 
+// The factor for a frame of dt seconds of an interpolation tuned as `share` of the way per 60 fps
+// frame: a 60 fps frame takes exactly that share, other steps the same share per second.
+inline float perFrameShare(float share, float dt) {
+  constexpr float kRef = 1.f / 60;
+  if (!(dt > 0)) return 0;
+  share = clamp01(share);
+  return share >= 1 ? 1.f : 1.f - std::pow(1.f - share, dt / kRef);
+}
+
 // A per-frame smoothStep(from, to, dt x rate) made independent of the frame rate: a 60 fps frame
 // takes exactly that share of the way, other frame steps the same share per second.
 inline float smoothStepPerFrame(float from, float to, float dt, float rate) {
@@ -46,7 +56,19 @@ inline float smoothStepPerFrame(float from, float to, float dt, float rate) {
   if (dt <= 0) return from;
   float t = clamp01(kRef * rate);
   t = t * t * (3.f - 2.f * t);
-  return from + (to - from) * (1.f - std::pow(1.f - t, dt / kRef));
+  return from + (to - from) * perFrameShare(t, dt);
+}
+
+// A float to an integer type, truncated toward zero, saturating at the type's limits; NaN gives 0.
+// Every float-to-integer conversion of the game goes through it: a plain cast of an
+// out-of-range value is undefined.
+template <class I>
+constexpr I saturatingCast(double v) {
+  static_assert(std::is_integral_v<I>);
+  if (v != v) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+  if (v <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
+  return static_cast<I>(v);
 }
 
 // True when a and b differ by at most 1e-6 absolute or 1e-6 relative to the larger magnitude.

@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Services.h"
 #include "engine/store/Prefs.h"
@@ -33,11 +34,10 @@ namespace {
 
 std::string dollars(long long amount) { return std::to_string(amount) + " $"; }
 
-// Toward zero, held inside the range of the text.
+// Toward zero, held inside the range of the text (and of the multiplications it goes into).
 long long truncated(double v) {
-  if (!(v == v)) return 0;
   constexpr double kMax = 9.0e18;
-  return static_cast<long long>(std::clamp(v, -kMax, kMax));
+  return rw::math::saturatingCast<long long>(std::clamp(v, -kMax, kMax));
 }
 
 }  // namespace
@@ -45,9 +45,7 @@ long long truncated(double v) {
 int GameManager::settleCash(long long cash, long long income, double cost) {
   const double s = static_cast<double>(cash + income) - cost;
   if (!(s > 0)) return 0;
-  if (s >= static_cast<double>(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  return static_cast<int>(s);
+  return rw::math::saturatingCast<int>(s);
 }
 
 std::string GameManager::generalNumber(double value) {

@@ -421,7 +421,7 @@ void EnemyTankAI::onOverlay() {
   const float left = TotalHealth > 0 ? health / TotalHealth : 0.f;
   const float labelY = H - p.y - (object().tag == "warship" ? 5.f : 52.f);
   ov.label(rw::Rect{p.x - W / 10, labelY, left * 0.2f * W, 0.3f * V},
-           std::to_string(static_cast<long long>(std::floor(distance)) *
+           std::to_string(rw::math::saturatingCast<long long>(std::floor(distance)) *
                           static_cast<long long>(kLabelMetres)) +
                " m",
            style.label());
