@@ -24,13 +24,15 @@ bool NextWaveForLevel::releaseRule(int k, int w) {
       targetEnemies += targetEnemies == 0 ? 2 : 4;
       return true;
     case 9:
-      if (w != 0 && w != 1) return false;
-      targetEnemies += w == 0 ? 2 : 4;
+    case 10: {
+      // The first wave at once; every later one also waits for enough warships down. "At
+      // least": sinking one more than needed must never block the waves.
+      const bool first = WaveIndex == 0;
+      const int warshipsNeeded = selectedLevel == 9 ? 1 : 2;
+      if (!first && w < warshipsNeeded) return false;
+      targetEnemies += first ? 2 : (selectedLevel == 9 ? 4 : 6);
       return true;
-    case 10:
-      if (w != 0 && w != 2) return false;
-      targetEnemies += w == 0 ? 2 : 6;
-      return true;
+    }
     case 11:
       targetEnemies += 3;
       return true;
