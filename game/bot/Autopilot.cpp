@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSystem.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/MainMenuManagerNew.h"
@@ -27,6 +28,9 @@ const char* const kEnemyTags[] = {"tank",    "enemyheli", "warship", "watchtower
 
 // The switch is registered before main(), so `--bot` and `bot on` find it in every build.
 const bool kInstalled = (Autopilot::install(), true);
+
+// Inside this flat distance a crate is flown to slowly.
+constexpr float kCrateApproach = 60;
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(rw::Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -164,6 +168,10 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
     return;
   }
   holdFrames_ = 0;
+  if (goal.kind == Goal::Crate && dist < kCrateApproach) {
+    approachCrate(*hc, to, dist, error);
+    return;
+  }
   key("s", false);
   // Slow for tight turns so the circle stays small.
   key("w", std::fabs(error) < 70 || dist > 150);
@@ -187,6 +195,22 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
     lastBomb_ = frame_;
   }
   (void)gm;
+}
+
+// A crate is a small box: fly in slowly, nose on it, at its height, braking when too fast, so
+// the pass goes through it instead of circling round it.
+void Autopilot::approachCrate(const HeliController& hc, Vec3 crate, float dist, float error) {
+  activity_ = "collect";
+  key("space", false);
+  const rw::Rigidbody* rb = hc.body.get();
+  const Vec3 v = rb ? rb->velocity() : Vec3(0);
+  const float speed = glm::length(rw::Vec2(v.x, v.z));
+  const float wantedSpeed = std::clamp(dist * 0.35f, 2.f, 14.f);
+  const bool facing = std::fabs(error) < 20;
+  key("w", facing && speed < wantedSpeed);
+  key("s", speed > wantedSpeed + 3 || (!facing && speed > 3));
+  const float aim = std::clamp((crate.y - hc.transform().position().y) / 6.f, -0.6f, 0.6f);
+  tilt(std::clamp(error / 15.f, -1.f, 1.f), aim);
 }
 
 void Autopilot::beginFrame() {

@@ -15,6 +15,7 @@
 #include "game/mission/MissionButton.h"
 
 class GameManager;
+class HeliController;
 
 class Autopilot : public rw::System {
  public:
@@ -43,6 +44,7 @@ class Autopilot : public rw::System {
   void releaseAll();
   Goal chooseGoal(GameManager& gm) const;
   void fly(GameManager& gm, const Goal& goal);
+  void approachCrate(const HeliController& hc, rw::Vec3 crate, float dist, float error);
 
   rw::World& world_;
   std::string activity_ = "off";
