@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSystem.h"
 #include "game/frontend/Handoff.h"
@@ -39,8 +40,25 @@ constexpr float kWarshipAlarm = 300;
 constexpr int kCrowd = 2;
 // A shooter within this many flat metres is fought before the mission's own targets.
 constexpr float kInTheWay = 120;
+// Closer than this to a helicopter it fights, it backs off to keep it in front of the gun.
+constexpr float kTooClose = 35;
 
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(rw::Vec2(a.x - b.x, a.z - b.z)); }
+
+// The top of the highest fixed thing (ground, a shed, a crane) on the line ahead, so the
+// autopilot climbs over it instead of pressing against its wall at cruise height. Moving bodies
+// (units) are left out: it fights those, it does not climb over them.
+float obstacleTopAhead(rw::PhysicsWorld& physics, Vec3 me, float headingDegrees) {
+  const float h = glm::radians(headingDegrees);
+  const Vec3 fwd(std::sin(h), 0, std::cos(h));
+  float top = -INFINITY;
+  for (const float ahead : {6.f, 16.f, 30.f}) {
+    const Vec3 from = me + fwd * ahead + Vec3(0, 40, 0);
+    for (const rw::RaycastHit& hit : physics.raycastAll(from, Vec3(0, -1, 0), 80))
+      if (!hit.rigidbody) top = std::max(top, hit.point.y);
+  }
+  return top;
+}
 
 // True when a click on the widget calls the mission controller `gm` with `button`.
 bool sends(const rw::UiEvent<>& onClick, const GameManager& gm, MissionButton button) {
@@ -115,6 +133,7 @@ void Autopilot::tilt(float turn, float aim) {
 }
 
 void Autopilot::sceneUnloaded() {
+  lastGoal_ = nullptr;
   held_.clear();
   taps_.clear();
 }
@@ -128,7 +147,10 @@ Autopilot::Goal Autopilot::chooseGoal(GameManager& gm) const {
   // Lower score wins: distance times a weight for what the mission still needs.
   auto consider = [&](rw::Object* o, Goal::Kind kind, float weight) {
     if (!o || !o->activeInHierarchy() || o->destroying()) return;
-    const float score = flatDistance(me, o->transform().position()) * weight;
+    // The target it is on keeps the edge: swapping between two circling helicopters hits
+    // neither.
+    const float stick = o == lastGoal_.get() ? 0.6f : 1.f;
+    const float score = flatDistance(me, o->transform().position()) * weight * stick;
     if (score < bestScore) {
       bestScore = score;
       best = {o, kind};
@@ -184,7 +206,8 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
   const float turn = std::clamp(error / 25.f, -1.f, 1.f);
 
   // Height: low over the sea to see ground targets level, higher only to clear what is ahead.
-  const float wanted = goal.kind == Goal::Crate ? to.y : hc->heliMinHeight + 4;
+  const float clear = obstacleTopAhead(world_.system<rw::PhysicsWorld>(), me, heading) + 4;
+  const float wanted = std::max(goal.kind == Goal::Crate ? to.y : hc->heliMinHeight + 4, clear);
   float aim = std::clamp((wanted - me.y) / 12.f, -0.5f, 0.5f);
   if (std::fabs(error) > 60) aim = 0;
 
@@ -197,6 +220,16 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
     return;
   }
   holdFrames_ = 0;
+  if (goal.kind == Goal::Enemy && goal.object->tag == "enemyheli" && dist < kTooClose) {
+    // On top of a helicopter the gun cannot stay on it: back off while turning onto it, in
+    // pulses, as held back the engine winds down and the helicopter sinks.
+    activity_ = "attack";
+    key("w", false);
+    key("s", frame_ % 40 < 22);
+    tilt(turn, aim);
+    key("space", std::fabs(error) < 15);
+    return;
+  }
   if (goal.kind == Goal::Crate && dist < kCrateApproach) {
     approachCrate(*hc, to, dist, error);
     return;
@@ -323,7 +356,9 @@ void Autopilot::beginFrame() {
     lastRepair_ = frame_;
   }
   if (pullAway(*gm)) return;
-  fly(*gm, chooseGoal(*gm));
+  const Goal goal = chooseGoal(*gm);
+  lastGoal_ = goal.object ? goal.object->weak() : rw::Weak<rw::Object>();
+  fly(*gm, goal);
 }
 
 // Several enemies in range and health low: turn tail at full speed, away from the middle of

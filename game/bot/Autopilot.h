@@ -42,7 +42,7 @@ class Autopilot : public rw::System {
   bool tap(const GameManager& gm, MissionButton button);
   void tilt(float turn, float aim);
   void releaseAll();
-  Goal chooseGoal(GameManager& gm) const;
+  Goal chooseGoal(GameManager& gm) const;  // prefers lastGoal_
   void fly(GameManager& gm, const Goal& goal);
   bool pullAway(GameManager& gm);  // true while it flies away from a crowd of enemies
   void approachCrate(const HeliController& hc, rw::Vec3 crate, float dist, float error);
@@ -56,5 +56,6 @@ class Autopilot : public rw::System {
       lastBomb_ = -1000;
   int holdFrames_ = 0;
   int retreatUntil_ = -1000;
+  rw::Weak<rw::Object> lastGoal_;
   float retreatBearing_ = 0;
 };
