@@ -9,7 +9,6 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/scene/Content.h"
 #include "game/frontend/Handoff.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/NextWaveForLevel.h"
@@ -43,10 +42,7 @@ TEST_F(Levels, FiveToTenHoldWhatTheirObjectivesNeed) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     Handoff::SelectedLevel = c.level;
     rw::World w;
-    auto& content = w.system<rw::Content>();
-    content.open(rwtest::contentPath());
-    w.setSceneSource(&content);
-    w.loadSceneNow(content.sceneIndex("03Mission"));
+    rwtest::loadShippedScene(w, "03Mission");
     w.frame(1.0 / 60);
     const GameManager* gm = w.findObjectOfType<GameManager>();
     ASSERT_NE(gm, nullptr);
