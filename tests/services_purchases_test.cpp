@@ -117,6 +117,17 @@ TEST(PurchaseSim, CompletedCancelledAndFailedPurchases) {
   }
 }
 
+// The way a player arrives: the loader's services are kept, so the menu's own copy of them goes;
+// the store must still be there to sell a pack.
+TEST(PurchaseSim, GoldPackSellsAfterTheLoader) {
+  const rwtest::SimResult r = rwtest::runSimulator(
+      "--seconds 9 --pref purchaseOutcome=s:complete",
+      rwtest::withScript("6.5 menu 7\n6.6 call MainMenuManagerNew.BuyGoldPack 0\n"
+                         "8.5 dump pref:gold\n"));
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.at(8.5, "pref:gold"), 50);
+}
+
 TEST(PurchaseSim, ExchangeNeedsTheGoldItCosts) {
   for (const int gold : {39, 40}) {
     SCOPED_TRACE(gold);

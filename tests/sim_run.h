@@ -76,6 +76,14 @@ struct SimResult {
     return it == dumps.end() ? none : it->second;
   }
   bool has(double t, const std::string& expr) const { return dumps.count({centis(t), expr}) != 0; }
+  // Every dump and watch line as "expr=value" (the value as JSON), in order.
+  std::vector<std::string> dumpList() const {
+    std::vector<std::string> v;
+    for (const nlohmann::json& j : json)
+      if (j.is_object() && j.contains("expr"))
+        v.push_back(j["expr"].get<std::string>() + "=" + j["value"].dump());
+    return v;
+  }
   // Standard output lines for which `keep(line)` holds, in order.
   template <class Keep>
   std::vector<std::string> linesWhere(Keep keep) const {

@@ -134,6 +134,9 @@ inline constexpr const char* currentHeli = "currentHeli";
 inline constexpr const char* controller = "controller";
 // int; 0 (same loader). Last level played as the aircraft menu records it.
 inline constexpr const char* lastlevelplayed = "lastlevelplayed";
+// int; 1 (same loader). Sound switch of the aircraft menu, 1 = on. Kept apart from "sound",
+// whose 1 means off to the rest of the game.
+inline constexpr const char* aircraftMenuSound = "aircraftMenuSound";
 // int; 1 (same loader). Music switch of the aircraft menu.
 inline constexpr const char* music = "music";
 // string; "Low" (same loader). "Low", "Medium" or "High".
@@ -146,6 +149,10 @@ inline std::string levelUnlockedKey(int levelNumber) {
 }
 // string; no default. Play mode; the level system panels act only when it contains "Career".
 inline constexpr const char* Mode = "Mode";
+
+// int; read as 0. 1 on a developer's device (`--pref dev=1`): enables the resets with test
+// funds.
+inline constexpr const char* dev = "dev";
 
 // [SECTION] Platform settings (read by the engine's local services, never written by the game)
 

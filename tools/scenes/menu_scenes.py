@@ -58,13 +58,14 @@ def button(name, r, label, calls, color=BTN, size=24, children=None, active=True
     kids += children or []
     return obj(name, [r, {"type": "Image", "color": color}, {"type": "Button", "onClick": calls}], kids, active)
 
-def lock_icon(name="Lock", size=1.0, label=None, active=True, dim=True):
+def lock_icon(name="Lock", size=1.0, label=None, active=True, dim=True, dy=0):
+    # dy moves the padlock off the card's centre where a title sits there
     s = size
     kids = [
-        image("Shackle", rect((0.5, 0.5), None, (0.5, 0.5), (34 * s, 30 * s), (0, 16 * s)), "#e8e8e0ff"),
-        image("Hole", rect((0.5, 0.5), None, (0.5, 0.5), (20 * s, 22 * s), (0, 12 * s)), "#222c34ff"),
-        image("Body", rect((0.5, 0.5), None, (0.5, 0.5), (48 * s, 38 * s), (0, -8 * s)), "#e8e8e0ff"),
-        image("Keyhole", rect((0.5, 0.5), None, (0.5, 0.5), (8 * s, 16 * s), (0, -8 * s)), "#222c34ff"),
+        image("Shackle", rect((0.5, 0.5), None, (0.5, 0.5), (34 * s, 30 * s), (0, 16 * s + dy)), "#e8e8e0ff"),
+        image("Hole", rect((0.5, 0.5), None, (0.5, 0.5), (20 * s, 22 * s), (0, 12 * s + dy)), "#222c34ff"),
+        image("Body", rect((0.5, 0.5), None, (0.5, 0.5), (48 * s, 38 * s), (0, -8 * s + dy)), "#e8e8e0ff"),
+        image("Keyhole", rect((0.5, 0.5), None, (0.5, 0.5), (8 * s, 16 * s), (0, -8 * s + dy)), "#222c34ff"),
     ]
     if label:
         kids.append(text("Hint", rect((0, 0), (1, 0), (0.5, 0), (0, 30), (0, 10)), label, 16, "MiddleCenter", MUTED, True))
@@ -321,14 +322,12 @@ def chapters():
             btns.append(button("Chapter%d" % (k + 1), rect((0.5, 0.5), None, (0.5, 0.5), (440, 330), (-250 + j * 500, -30)),
                                None, [dispatch(500 + k)], col, children=[
                 text("Label", rect((0, 1), (1, 1), (0.5, 1), (-40, 50), (0, -30)), title, 24, "MiddleCenter", GOLD, True),
-                lock_icon("Lock", 1.4, "REACH LEVEL %d" % (k * 5 + 1), active=False),
+                lock_icon("Lock", 1.0, "REACH LEVEL %d" % (k * 5 + 1), active=False, dy=-62),
                 image("Mark", rect((1, 1), None, (1, 1), (140, 36), (-14, -14)), GREEN, [
                     text("Text", fill(), "CLEARED", 18, "MiddleCenter", WHITE, True)], active=False),
-                text("Name", rect((0, 0.5), (1, 0.5), (0.5, 0.5), (-40, 60), (0, 0)), sub, 36, "MiddleCenter", WHITE, True),
+                text("Name", rect((0, 0.5), (1, 0.5), (0.5, 0.5), (-40, 60), (0, 10)), sub, 36, "MiddleCenter", WHITE, True),
                 text("Levels", rect((0, 0), (1, 0), (0.5, 0), (-40, 40), (0, 30)), "LEVELS %d - %d" % (k * 5 + 1, k * 5 + 5),
                      20, "MiddleCenter", MUTED, True)]))
-            # lock drawn above the other children
-            b = btns[-1]; lock = b["children"].pop(1); b["children"].insert(1, lock)
         pages.append(obj("Page%d" % (p + 1), [fill()], btns, active=False))
     return dim_panel("EpisodesActPanel", [
         obj("Pages", [fill()], pages),
@@ -642,7 +641,10 @@ def menu_scene():
     scene = {
         "settings": {"render": {"fog": False, "ambientColor": [0.46, 0.48, 0.54], "sun": "Sun"}},
         "objects": [
-            {"name": "Services", "components": [{"type": "Ads_Manager"}, {"type": "GameAnalytics"}, {"type": "Purchaser"}]},
+            {"name": "Services", "components": [{"type": "Ads_Manager"}, {"type": "GameAnalytics"}]},
+            # Its own object: the loader's kept services make this scene's Services a copy that
+            # destroys itself, and the store must not go with it.
+            {"name": "Purchases", "components": [{"type": "Purchaser"}]},
             {"template": "Sounds/SoundManager", "name": "SoundManager", "tag": "soundmanager",
              "override": {"BgMusic": {"components": [{"type": "AudioSource", "clip": "Music/MenuLoop"}]}}},
             {"name": MENU, "components": [{"type": "CSVReading"}, mgr, tut,
