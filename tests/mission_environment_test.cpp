@@ -115,10 +115,7 @@ TEST_F(Environment, ShippedMissionSceneGivesEveryLevelALook) {
     SCOPED_TRACE(level);
     Handoff::SelectedLevel = level;
     rw::World w;
-    auto& content = w.system<rw::Content>();
-    content.open(rwtest::contentPath());
-    w.setSceneSource(&content);
-    w.loadSceneNow(content.sceneIndex("03Mission"));
+    rwtest::loadShippedScene(w, "03Mission");
     w.frame(1.0 / 60);
     rw::RenderWorld& rworld = w.system<rw::RenderWorld>();
     const rw::RenderSettings& s = rworld.settings();

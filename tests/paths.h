@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/World.h"
 #include "engine/scene/Content.h"
 
 namespace rwtest {
@@ -20,6 +21,15 @@ std::string fixturePath(const std::string& name);
 inline std::filesystem::path contentPath(const std::string& entry = "") {
   const std::filesystem::path root = rw::Content::defaultRoot();
   return entry.empty() ? root : root / entry;
+}
+
+// Loads the shipped scene `name` (say "03Mission") into `w` from the game's content, as the
+// game does, for tests that look at shipped content; the hand-off picks the level.
+inline void loadShippedScene(rw::World& w, const std::string& name) {
+  auto& content = w.system<rw::Content>();
+  content.open(contentPath());
+  w.setSceneSource(&content);
+  w.loadSceneNow(content.sceneIndex(name));
 }
 
 namespace detail {

@@ -15,6 +15,7 @@
 #include "game/mission/MissionButton.h"
 
 class GameManager;
+class HeliController;
 
 class Autopilot : public rw::System {
  public:
@@ -41,8 +42,10 @@ class Autopilot : public rw::System {
   bool tap(const GameManager& gm, MissionButton button);
   void tilt(float turn, float aim);
   void releaseAll();
-  Goal chooseGoal(GameManager& gm) const;
+  Goal chooseGoal(GameManager& gm) const;  // prefers lastGoal_
   void fly(GameManager& gm, const Goal& goal);
+  bool pullAway(GameManager& gm);  // true while it flies away from a crowd of enemies
+  void approachCrate(const HeliController& hc, rw::Vec3 crate, float dist, float error);
 
   rw::World& world_;
   std::string activity_ = "off";
@@ -52,4 +55,7 @@ class Autopilot : public rw::System {
   int lastStartPress_ = -1000, lastFlare_ = -1000, lastRepair_ = -1000, lastMissile_ = -1000,
       lastBomb_ = -1000;
   int holdFrames_ = 0;
+  int retreatUntil_ = -1000;
+  rw::Weak<rw::Object> lastGoal_;
+  float retreatBearing_ = 0;
 };

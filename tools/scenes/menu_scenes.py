@@ -387,7 +387,7 @@ def level_pages():
     return dim_panel("EpisodesPanel", [lst, detail])
 
 # [SECTION] Exclusive missions
-EXCL = [("NIGHT OIL STRIKE", 7, "2.5", 4), ("ARCTIC STORM", 8, "3", 7), ("RIVER INFERNO", 3, "5", 10), ("RESCUE UNDER FIRE", 15, "2", 13)]
+EXCL = [("AIRBASE RAID", 7, "2.5", 4), ("ARCTIC STORM", 8, "3", 7), ("RIVER INFERNO", 3, "5", 10), ("RESCUE UNDER FIRE", 15, "2", 13)]
 
 def exclusive():
     btns = []
