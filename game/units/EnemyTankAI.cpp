@@ -308,6 +308,8 @@ void EnemyTankAI::allyEngagement() {
   transform().lookAt(ally->transform().position());
   daltaTime = 0;
   allyVolley(*ally);
+  // Shots at allies land, so they keep the pace of volleys at the player.
+  if (currentWeapon == Weapon::bullets) fireDelayTime = std::max(fireDelayTime, kBulletVolleyDelay);
 }
 
 // [SECTION] Fire
