@@ -228,6 +228,7 @@ class GameManager : public rw::Component {
   void enterPause();
   void showPauseTexts();
   void adsAlternation();
+  void hideBanner();
   void flares();
   void flareRecharge();
   void notEnoughCash();

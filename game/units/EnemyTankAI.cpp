@@ -419,7 +419,7 @@ void EnemyTankAI::scanAgain() {
 // [SECTION] Markers
 
 void EnemyTankAI::onOverlay() {
-  if (!playing()) return;
+  if (!playing() || rw::overlay().hidden()) return;
   const rw::Camera* cam = CurrentCamera.get();
   if (!cam) return;
   const rw::Vec3 here = transform().position();
@@ -434,11 +434,15 @@ void EnemyTankAI::onOverlay() {
   const float W = bar.x, V = bar.y;
   const float left = TotalHealth > 0 ? health / TotalHealth : 0.f;
   const float labelY = H - p.y - (object().tag == "warship" ? 5.f : 52.f);
-  ov.label(rw::Rect{p.x - W / 10, labelY, left * 0.2f * W, 0.3f * V},
+  // Centred on the unit whatever its health; nearer units keep their label's place.
+  rw::LabelStyle label = style.label();
+  label.backing = true;
+  label.declutter = distance;
+  ov.label(rw::Rect{p.x - W / 10, labelY, 0.2f * W, 0.3f * V},
            std::to_string(static_cast<long long>(std::floor(distance)) *
                           static_cast<long long>(kLabelMetres)) +
                " m",
-           style.label());
+           label);
 
   const std::string& tag = object().tag;
   const bool markedKind =
