@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/ext/SplineFollower.h"
+#include "engine/ui/Overlay.h"
+#include "engine/ui/Widgets.h"
 #include "game/units/AlliesScript.h"
 #include "game/units/CustomEnemySpawning.h"
 #include "game/units/DirCorrectionScript.h"
@@ -375,6 +377,88 @@ TEST_F(Allies, EnemyArrowHidesInPauseAndGoesWithItsTarget) {
   heli->isDestroyed = true;
   frames(1);
   EXPECT_FALSE(arrowObject.get()) << "removed in the frame its target is destroyed";
+}
+
+// The screen-edge markers the indicators draw beside their 3D arrows: one per off-screen thing,
+// at the edge toward it, none once it is in view, none under a modal panel.
+struct EdgeMarks {
+  std::vector<rw::OverlayCommand> arrows, labels;
+};
+EdgeMarks edgeMarks() {
+  EdgeMarks m;
+  for (const rw::OverlayCommand& c : rw::overlay().commands()) {
+    if (c.kind == rw::OverlayCommand::Kind::Texture && c.texture.rfind("Markers/EdgeArrow", 0) == 0)
+      m.arrows.push_back(c);
+    if (c.kind == rw::OverlayCommand::Kind::Label) m.labels.push_back(c);
+  }
+  return m;
+}
+
+TEST_F(Allies, ScreenEdgeMarkersPointOffScreenAndHideUnderPanels) {
+  EnemyTankAI* heli = nullptr;
+  rw::Object* pickup = nullptr;
+  rw::Object* panel = nullptr;
+  build([&] {
+    heli = unit("Enemy Heli", "enemyheli", rw::Vec3(300, 12, 40));  // far right of the view
+    rw::Object* a = w.createObject("Arrow");
+    w.createObject("Visible", a);
+    a->addComponent<LookAtEnemyArrow>()->TargetObject = heli->object().weak();
+    rw::Object* start = w.createObject("Start");
+    start->transform().setPosition(rw::Vec3(0, 10, 0));
+    gm->PlayerPosition = {start->weak()};
+    rw::Object* r = w.createObject("ReturnArrow", player);
+    w.createObject("Arrow", r)->setActive(false);
+    r->addComponent<DirCorrectionScript>();
+    rw::Object* pickups = w.createObject("Pickups");
+    pickup = w.createObject("Crate", pickups);
+    pickup->transform().setPosition(rw::Vec3(-300, 10, 40));  // far left
+    rw::Object* d = w.createObject("Pointer", player);
+    w.createObject("Arrow", d);
+    d->addComponent<DirForPlayer>()->ParentObj = pickups->weak();
+    panel = w.createObject("Pause");
+    panel->addComponent<rw::ModalPanel>();
+    panel->setActive(false);
+  });
+  gm->CurrentLvl = 1;
+  play();
+  frames(2);
+  const rw::Vec2 size = rw::overlay().screenSize();
+  EdgeMarks m = edgeMarks();
+  ASSERT_EQ(m.arrows.size(), 2u) << "the helicopter and the pickup; home is in view";
+  const auto centreX = [](const rw::OverlayCommand& c) { return c.rect.x + c.rect.w / 2; };
+  const auto& right = centreX(m.arrows[0]) > centreX(m.arrows[1]) ? m.arrows[0] : m.arrows[1];
+  const auto& left = centreX(m.arrows[0]) > centreX(m.arrows[1]) ? m.arrows[1] : m.arrows[0];
+  EXPECT_GT(centreX(right), size.x * 0.85f) << "at the right edge, toward the helicopter";
+  EXPECT_EQ(right.texture, "Markers/EdgeArrow00") << "pointing right";
+  EXPECT_LT(centreX(left), size.x * 0.15f);
+  EXPECT_EQ(left.texture, "Markers/EdgeArrow08") << "pointing left";
+  EXPECT_GT(right.tint.r, 0.9f) << "enemies in red";
+  EXPECT_LT(right.tint.g, 0.5f);
+  for (const auto& c : m.arrows) {
+    EXPECT_GE(c.rect.x, 0);
+    EXPECT_LE(c.rect.x + c.rect.w, size.x) << "inside the screen";
+  }
+
+  // Home behind the player, 1600 m away: a labelled marker.
+  player->transform().setPosition(rw::Vec3(0, 10, 1600));
+  camera->transform().setPosition(rw::Vec3(0, 12, 1580));
+  frames(2);
+  m = edgeMarks();
+  bool home = false;
+  for (const auto& l : m.labels) home = home || (l.text == "RETURN" && l.style.backing);
+  EXPECT_TRUE(home) << "the return marker is labelled, on a backing";
+
+  panel->setActive(true);
+  frames(2);
+  m = edgeMarks();
+  EXPECT_TRUE(m.arrows.empty() && m.labels.empty()) << "nothing over a modal panel";
+  panel->setActive(false);
+
+  heli->transform().setPosition(rw::Vec3(0, 12, 1640));  // ahead of the camera
+  pickup->transform().setPosition(rw::Vec3(0, 10, 1660));
+  frames(2);
+  m = edgeMarks();
+  EXPECT_EQ(m.arrows.size(), 1u) << "only home: the helicopter and the pickup are in view";
 }
 
 TEST_F(Allies, ReturnArrowBeyond1500mOfTheLevelsStart) {
