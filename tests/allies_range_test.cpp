@@ -37,7 +37,7 @@ TEST(AlliesRange, BattleSpawnerAndRewards) {
   EXPECT_TRUE(r.at(48, "Range/AllyTruck:AlliesScript.IsAlive").is_null()) << "removed 4 s later";
 }
 
-TEST(AlliesRange, EscortEndShowsTheCompleteButtonAndDefenceEndFails) {
+TEST(AlliesRange, RouteEndsByLevelReturnArrowAndPickupPointer) {
   const rwtest::SimResult escort = range("allies_routes.script", 11, 23);
   ASSERT_EQ(escort.status, 0) << escort.err;
   EXPECT_EQ(escort.at(20, "ui:HUD/GamePlayePanel/GameCompleteButton.active"), true);
@@ -49,7 +49,18 @@ TEST(AlliesRange, EscortEndShowsTheCompleteButtonAndDefenceEndFails) {
   EXPECT_EQ(defence.at(20, "ui:HUD/GamePlayePanel/GameCompleteButton.active"), false);
   EXPECT_EQ(defence.summary["result"], "fail") << "the raider got through";
 
-  for (const rwtest::SimResult* r : {&escort, &defence}) {
+  // Level 17 asks two protected allies home: the escorted truck standing at its route's end
+  // counts once.
+  const rwtest::SimResult home = range("allies_routes.script", 17, 21);
+  ASSERT_EQ(home.status, 0) << home.err;
+  EXPECT_EQ(home.at(2, "GameManager.MinimumAlliesReachTarget"), 2);
+  EXPECT_EQ(home.at(20, "GameManager.MinimumAlliesReachTarget"), 1);
+  EXPECT_EQ(home.at(20, "state"), 3) << "one more to come";
+  EXPECT_EQ(escort.at(20, "GameManager.MinimumAlliesReachTarget"), 0) << "level 11 asks none";
+
+  for (const rwtest::SimResult* r : {&escort, &defence, &home}) {
+    EXPECT_EQ(r->at(2, "Player/PickupPointer:DirForPlayer.targetObject"), "Range/Pickups/Crate A")
+        << "the nearest crate";
     EXPECT_EQ(r->at(3, "ui:Player/ReturnArrow/Arrow.active"), false);
     EXPECT_EQ(r->at(3.1, "ui:Player/ReturnArrow/Arrow.active"), true) << "1600 m out";
     EXPECT_EQ(r->at(3.2, "ui:Player/ReturnArrow/Arrow.active"), false) << "1400 m out";

@@ -555,6 +555,34 @@ TEST_F(Allies, CratesComeWithin25mAndTurretsFaceThePlayer) {
   EXPECT_NEAR(turret->transform().forward().y, 0, 1e-5) << "about the vertical only";
 }
 
+// On an enemy unit the facing gives way: a wreck holds still, and a soldier fighting an ally out
+// of the player's reach faces the ally.
+TEST_F(Allies, WrecksAndUnitsFightingAlliesDoNotTurnToThePlayer) {
+  EnemyTankAI* wreck = nullptr;
+  EnemyTankAI* soldier = nullptr;
+  AlliesScript* friendAtWest = nullptr;
+  build([&] {
+    wreck = unit("Turret", "turret", rw::Vec3(0, 0, 50));
+    wreck->object().addComponent<LooatPlayer>()->IsTurret = true;
+    soldier = unit("Soldier", "enemy", rw::Vec3(0, 0, 200));
+    soldier->object().addComponent<LooatPlayer>()->IsSoldier = true;
+    soldier->IsFire = true;
+    firepoint(soldier, rw::Vec3(0, 1, 0.5f));
+    friendAtWest = ally(rw::Vec3(-30, 1, 200));
+  });
+  play();
+  soldier->FiringDistanceFromPlayer = 100;  // the player, 200 m off, is out of reach
+  wreck->isDestroyed = true;
+  const rw::Quat held = wreck->transform().rotation();
+  seconds(3);
+  EXPECT_EQ(wreck->transform().rotation(), held) << "a wreck does not track the player";
+  ASSERT_FALSE(soldier->AlliesObjects.empty());
+  EXPECT_LT(soldier->transform().forward().x, -0.9f) << "faces the ally it fights";
+  friendAtWest->EnemyBulletHitToPlayer(10000);
+  seconds(5.5);  // the dead ally is gone
+  EXPECT_LT(soldier->transform().forward().z, -0.9f) << "then the player again";
+}
+
 // [SECTION] Small movers
 
 TEST_F(Allies, EnemyCarWithoutATargetHoldsFireAndTurnsAtAFrameRate) {
