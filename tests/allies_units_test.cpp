@@ -439,11 +439,21 @@ TEST_F(Allies, ScreenEdgeMarkersPointOffScreenAndHideUnderPanels) {
     EXPECT_LE(c.rect.x + c.rect.w, size.x) << "inside the screen";
   }
 
-  // Home behind the player, 1600 m away: a labelled marker.
+  // Home behind the player, 1600 m away: a labelled marker. Everything behind, the helicopter
+  // high above included, shows in the lower half pointing down ("turn round").
   player->transform().setPosition(rw::Vec3(0, 10, 1600));
   camera->transform().setPosition(rw::Vec3(0, 12, 1580));
+  heli->transform().setPosition(rw::Vec3(300, 400, 40));
   frames(2);
   m = edgeMarks();
+  ASSERT_EQ(m.arrows.size(), 3u);
+  for (const auto& c : m.arrows) {
+    EXPECT_GE(c.rect.y + c.rect.h / 2, size.y / 2 - 1) << c.texture << " not in the upper half";
+    const int dir = std::stoi(c.texture.substr(c.texture.size() - 2));
+    if (centreX(c) > size.x * 0.6f) {
+      EXPECT_TRUE(dir > 8 && dir < 16) << "the helicopter: down";
+    }
+  }
   bool home = false;
   for (const auto& l : m.labels) home = home || (l.text == "RETURN" && l.style.backing);
   EXPECT_TRUE(home) << "the return marker is labelled, on a backing";

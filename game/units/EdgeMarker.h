@@ -1,9 +1,9 @@
 #pragma once
 // Screen markers of the direction indicators, drawn in the world-overlay layer: a world point
-// off screen (or behind the camera) gets an arrow at the screen edge pointing to it, tinted in
-// the indicator's colour inside a dark outline, with an optional short label on a dark backing
-// toward the screen centre, so it reads on sky, sea, sand and snow. Nothing is drawn while a
-// modal panel is up (Overlay::hidden()).
+// off screen (or behind the camera) gets an arrow toward it on a ring near the screen's edge
+// (clear of the HUD's corners and bottom row), tinted in the indicator's colour inside a dark
+// outline, with an optional short label on a dark backing toward the screen centre, so it reads
+// on sky, sea, sand and snow. Nothing is drawn while a modal panel is up (Overlay::hidden()).
 #include <string>
 
 #include "engine/core/World.h"

@@ -10,8 +10,9 @@ import zlib
 SIZE = 48
 OUTLINE = 3.5  # pixels
 SAMPLES = 4    # per axis, for smooth edges
-# A broad arrow head pointing +x, centred on the image, as two convex halves (x right, y up).
-PARTS = [[(20, 0), (-12, 15), (-6, 0)], [(20, 0), (-6, 0), (-12, -15)]]
+# An arrow pointing +x, centred on the image (x right, y up), as two convex parts: a head and a
+# shaft. The shaft keeps the direction plain at every angle (a bare head reads as a triangle).
+PARTS = [[(20, 0), (3, 12), (3, -12)], [(3, 4.5), (-18, 4.5), (-18, -4.5), (3, -4.5)]]
 
 
 def edge_distance(poly, x, y):
