@@ -379,6 +379,26 @@ TEST_F(Allies, EnemyArrowHidesInPauseAndGoesWithItsTarget) {
   EXPECT_FALSE(arrowObject.get()) << "removed in the frame its target is destroyed";
 }
 
+// An arrow whose target is not a unit, or none at all, has nothing to point at: it goes.
+TEST_F(Allies, EnemyArrowWithoutAUnitGoes) {
+  std::vector<rw::Weak<rw::Object>> arrows;
+  build([&] {
+    rw::Object* rock = w.createObject("Rock");
+    for (rw::Object* target : {rock, static_cast<rw::Object*>(nullptr)}) {
+      rw::Object* a = w.createObject("Arrow");
+      w.createObject("Visible", a);
+      if (target)
+        a->addComponent<LookAtEnemyArrow>()->TargetObject = target->weak();
+      else
+        a->addComponent<LookAtEnemyArrow>();
+      arrows.push_back(a->weak());
+    }
+  });
+  play();
+  frames(2);
+  for (const auto& a : arrows) EXPECT_FALSE(a.get());
+}
+
 // The screen-edge markers the indicators draw beside their 3D arrows: one per off-screen thing,
 // at the edge toward it, none once it is in view, none under a modal panel.
 struct EdgeMarks {
