@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/ext/SplineFollower.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/Widgets.h"
 #include "game/units/AlliesScript.h"
@@ -16,6 +17,8 @@
 #include "game/units/LooatPlayer.h"
 #include "game/units/LookAtEnemyArrow.h"
 #include "game/units/MovementScript.h"
+#include "game/units/ObjectMovement.h"
+#include "game/units/SelfDestroy.h"
 #include "game/units/enemycar.h"
 #include "tests/units_fixture.h"
 
@@ -647,6 +650,47 @@ TEST_F(Allies, EnemyCarWithoutATargetHoldsFireAndTurnsAtAFrameRate) {
   car->bulethit(rw::Vec3(0), 30);
   EXPECT_TRUE(car->dead);
   EXPECT_TRUE(car->object().destroying());
+}
+
+// A drag slides the object along world x by 1 cm a pixel, by finger or mouse; it stops when the
+// pointer lets go.
+TEST_F(Allies, DragSlidesTheObjectSidewaysByTouchOrMouse) {
+  rw::Object* slider = nullptr;
+  build([&] {
+    slider = w.createObject("Slider");
+    w.createObject("Mover")->addComponent<ObjectMovement>()->player = slider->weak();
+  });
+  rw::Input& in = w.system<rw::Input>();
+  in.feedTouch(1, rw::Vec2(100, 300), rw::TouchPhase::Began);
+  frames(1);
+  in.feedTouch(1, rw::Vec2(150, 300), rw::TouchPhase::Moved);
+  frames(1);
+  EXPECT_NEAR(slider->transform().position().x, 0.5f, 1e-4) << "50 px";
+  in.feedTouch(1, rw::Vec2(150, 300), rw::TouchPhase::Ended);
+  frames(3);
+  EXPECT_NEAR(slider->transform().position().x, 0.5f, 1e-4) << "still once let go";
+
+  in.feedMousePosition(rw::Vec2(400, 300));
+  in.feedMouseButton(0, true);
+  frames(1);
+  in.feedMousePosition(rw::Vec2(300, 300));
+  frames(1);
+  in.feedMouseButton(0, false);
+  frames(2);
+  EXPECT_NEAR(slider->transform().position().x, -0.5f, 1e-4) << "100 px back with the mouse";
+}
+
+TEST_F(Allies, SelfDestroyWithoutADelayWaitsThreeSeconds) {
+  rw::Object* o = nullptr;
+  build([&] {
+    o = w.createObject("Temp");
+    o->addComponent<SelfDestroy>();
+  });
+  const auto temp = o->weak();
+  seconds(2.9);
+  EXPECT_TRUE(temp.get());
+  seconds(0.2);
+  EXPECT_FALSE(temp.get());
 }
 
 }  // namespace
