@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "engine/ext/SplineFollower.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Overlay.h"
+#include "engine/ui/Widgets.h"
 #include "game/units/AlliesScript.h"
 #include "game/units/CustomEnemySpawning.h"
 #include "game/units/DirCorrectionScript.h"
@@ -14,6 +17,8 @@
 #include "game/units/LooatPlayer.h"
 #include "game/units/LookAtEnemyArrow.h"
 #include "game/units/MovementScript.h"
+#include "game/units/ObjectMovement.h"
+#include "game/units/SelfDestroy.h"
 #include "game/units/enemycar.h"
 #include "tests/units_fixture.h"
 
@@ -377,6 +382,118 @@ TEST_F(Allies, EnemyArrowHidesInPauseAndGoesWithItsTarget) {
   EXPECT_FALSE(arrowObject.get()) << "removed in the frame its target is destroyed";
 }
 
+// An arrow whose target is not a unit, or none at all, has nothing to point at: it goes.
+TEST_F(Allies, EnemyArrowWithoutAUnitGoes) {
+  std::vector<rw::Weak<rw::Object>> arrows;
+  build([&] {
+    rw::Object* rock = w.createObject("Rock");
+    for (rw::Object* target : {rock, static_cast<rw::Object*>(nullptr)}) {
+      rw::Object* a = w.createObject("Arrow");
+      w.createObject("Visible", a);
+      if (target)
+        a->addComponent<LookAtEnemyArrow>()->TargetObject = target->weak();
+      else
+        a->addComponent<LookAtEnemyArrow>();
+      arrows.push_back(a->weak());
+    }
+  });
+  play();
+  frames(2);
+  for (const auto& a : arrows) EXPECT_FALSE(a.get());
+}
+
+// The screen-edge markers the indicators draw beside their 3D arrows: one per off-screen thing,
+// at the edge toward it, none once it is in view, none under a modal panel.
+struct EdgeMarks {
+  std::vector<rw::OverlayCommand> arrows, labels;
+};
+EdgeMarks edgeMarks() {
+  EdgeMarks m;
+  for (const rw::OverlayCommand& c : rw::overlay().commands()) {
+    if (c.kind == rw::OverlayCommand::Kind::Texture && c.texture.rfind("Markers/EdgeArrow", 0) == 0)
+      m.arrows.push_back(c);
+    if (c.kind == rw::OverlayCommand::Kind::Label) m.labels.push_back(c);
+  }
+  return m;
+}
+
+TEST_F(Allies, ScreenEdgeMarkersPointOffScreenAndHideUnderPanels) {
+  EnemyTankAI* heli = nullptr;
+  rw::Object* pickup = nullptr;
+  rw::Object* panel = nullptr;
+  build([&] {
+    heli = unit("Enemy Heli", "enemyheli", rw::Vec3(300, 12, 40));  // far right of the view
+    rw::Object* a = w.createObject("Arrow");
+    w.createObject("Visible", a);
+    a->addComponent<LookAtEnemyArrow>()->TargetObject = heli->object().weak();
+    rw::Object* start = w.createObject("Start");
+    start->transform().setPosition(rw::Vec3(0, 10, 0));
+    gm->PlayerPosition = {start->weak()};
+    rw::Object* r = w.createObject("ReturnArrow", player);
+    w.createObject("Arrow", r)->setActive(false);
+    r->addComponent<DirCorrectionScript>();
+    rw::Object* pickups = w.createObject("Pickups");
+    pickup = w.createObject("Crate", pickups);
+    pickup->transform().setPosition(rw::Vec3(-300, 10, 40));  // far left
+    rw::Object* d = w.createObject("Pointer", player);
+    w.createObject("Arrow", d);
+    d->addComponent<DirForPlayer>()->ParentObj = pickups->weak();
+    panel = w.createObject("Pause");
+    panel->addComponent<rw::ModalPanel>();
+    panel->setActive(false);
+  });
+  gm->CurrentLvl = 1;
+  play();
+  frames(2);
+  const rw::Vec2 size = rw::overlay().screenSize();
+  EdgeMarks m = edgeMarks();
+  ASSERT_EQ(m.arrows.size(), 2u) << "the helicopter and the pickup; home is in view";
+  const auto centreX = [](const rw::OverlayCommand& c) { return c.rect.x + c.rect.w / 2; };
+  const auto& right = centreX(m.arrows[0]) > centreX(m.arrows[1]) ? m.arrows[0] : m.arrows[1];
+  const auto& left = centreX(m.arrows[0]) > centreX(m.arrows[1]) ? m.arrows[1] : m.arrows[0];
+  EXPECT_GT(centreX(right), size.x * 0.85f) << "at the right edge, toward the helicopter";
+  EXPECT_EQ(right.texture, "Markers/EdgeArrow00") << "pointing right";
+  EXPECT_LT(centreX(left), size.x * 0.15f);
+  EXPECT_EQ(left.texture, "Markers/EdgeArrow08") << "pointing left";
+  EXPECT_GT(right.tint.r, 0.9f) << "enemies in red";
+  EXPECT_LT(right.tint.g, 0.5f);
+  for (const auto& c : m.arrows) {
+    EXPECT_GE(c.rect.x, 0);
+    EXPECT_LE(c.rect.x + c.rect.w, size.x) << "inside the screen";
+  }
+
+  // Home behind the player, 1600 m away: a labelled marker. Everything behind, the helicopter
+  // high above included, shows in the lower half pointing down ("turn round").
+  player->transform().setPosition(rw::Vec3(0, 10, 1600));
+  camera->transform().setPosition(rw::Vec3(0, 12, 1580));
+  heli->transform().setPosition(rw::Vec3(300, 400, 40));
+  frames(2);
+  m = edgeMarks();
+  ASSERT_EQ(m.arrows.size(), 3u);
+  for (const auto& c : m.arrows) {
+    EXPECT_GE(c.rect.y + c.rect.h / 2, size.y / 2 - 1) << c.texture << " not in the upper half";
+    const int dir = std::stoi(c.texture.substr(c.texture.size() - 2));
+    if (centreX(c) > size.x * 0.6f) {
+      EXPECT_TRUE(dir > 8 && dir < 16) << "the helicopter: down";
+    }
+  }
+  bool home = false;
+  for (const auto& l : m.labels) home = home || (l.text == "RETURN" && l.style.backing);
+  EXPECT_TRUE(home) << "the return marker is labelled, on a backing";
+
+  panel->setActive(true);
+  frames(2);
+  m = edgeMarks();
+  EXPECT_TRUE(m.arrows.empty() && m.labels.empty()) << "nothing over a modal panel";
+  panel->setActive(false);
+
+  heli->transform().setPosition(rw::Vec3(0, 12, 1640));  // ahead of the camera
+  pickup->transform().setPosition(rw::Vec3(0, 10, 1660));
+  frames(2);
+  m = edgeMarks();
+  EXPECT_EQ(m.arrows.size(), 1u) << "only home: the helicopter and the pickup are in view";
+}
+
 TEST_F(Allies, ReturnArrowBeyond1500mOfTheLevelsStart) {
   DirCorrectionScript* ret = nullptr;
   build([&] {
@@ -471,6 +588,34 @@ TEST_F(Allies, CratesComeWithin25mAndTurretsFaceThePlayer) {
   EXPECT_NEAR(turret->transform().forward().y, 0, 1e-5) << "about the vertical only";
 }
 
+// On an enemy unit the facing gives way: a wreck holds still, and a soldier fighting an ally out
+// of the player's reach faces the ally.
+TEST_F(Allies, WrecksAndUnitsFightingAlliesDoNotTurnToThePlayer) {
+  EnemyTankAI* wreck = nullptr;
+  EnemyTankAI* soldier = nullptr;
+  AlliesScript* friendAtWest = nullptr;
+  build([&] {
+    wreck = unit("Turret", "turret", rw::Vec3(0, 0, 50));
+    wreck->object().addComponent<LooatPlayer>()->IsTurret = true;
+    soldier = unit("Soldier", "enemy", rw::Vec3(0, 0, 200));
+    soldier->object().addComponent<LooatPlayer>()->IsSoldier = true;
+    soldier->IsFire = true;
+    firepoint(soldier, rw::Vec3(0, 1, 0.5f));
+    friendAtWest = ally(rw::Vec3(-30, 1, 200));
+  });
+  play();
+  soldier->FiringDistanceFromPlayer = 100;  // the player, 200 m off, is out of reach
+  wreck->isDestroyed = true;
+  const rw::Quat held = wreck->transform().rotation();
+  seconds(3);
+  EXPECT_EQ(wreck->transform().rotation(), held) << "a wreck does not track the player";
+  ASSERT_FALSE(soldier->AlliesObjects.empty());
+  EXPECT_LT(soldier->transform().forward().x, -0.9f) << "faces the ally it fights";
+  friendAtWest->EnemyBulletHitToPlayer(10000);
+  seconds(5.5);  // the dead ally is gone
+  EXPECT_LT(soldier->transform().forward().z, -0.9f) << "then the player again";
+}
+
 // [SECTION] Small movers
 
 TEST_F(Allies, EnemyCarWithoutATargetHoldsFireAndTurnsAtAFrameRate) {
@@ -505,6 +650,47 @@ TEST_F(Allies, EnemyCarWithoutATargetHoldsFireAndTurnsAtAFrameRate) {
   car->bulethit(rw::Vec3(0), 30);
   EXPECT_TRUE(car->dead);
   EXPECT_TRUE(car->object().destroying());
+}
+
+// A drag slides the object along world x by 1 cm a pixel, by finger or mouse; it stops when the
+// pointer lets go.
+TEST_F(Allies, DragSlidesTheObjectSidewaysByTouchOrMouse) {
+  rw::Object* slider = nullptr;
+  build([&] {
+    slider = w.createObject("Slider");
+    w.createObject("Mover")->addComponent<ObjectMovement>()->player = slider->weak();
+  });
+  rw::Input& in = w.system<rw::Input>();
+  in.feedTouch(1, rw::Vec2(100, 300), rw::TouchPhase::Began);
+  frames(1);
+  in.feedTouch(1, rw::Vec2(150, 300), rw::TouchPhase::Moved);
+  frames(1);
+  EXPECT_NEAR(slider->transform().position().x, 0.5f, 1e-4) << "50 px";
+  in.feedTouch(1, rw::Vec2(150, 300), rw::TouchPhase::Ended);
+  frames(3);
+  EXPECT_NEAR(slider->transform().position().x, 0.5f, 1e-4) << "still once let go";
+
+  in.feedMousePosition(rw::Vec2(400, 300));
+  in.feedMouseButton(0, true);
+  frames(1);
+  in.feedMousePosition(rw::Vec2(300, 300));
+  frames(1);
+  in.feedMouseButton(0, false);
+  frames(2);
+  EXPECT_NEAR(slider->transform().position().x, -0.5f, 1e-4) << "100 px back with the mouse";
+}
+
+TEST_F(Allies, SelfDestroyWithoutADelayWaitsThreeSeconds) {
+  rw::Object* o = nullptr;
+  build([&] {
+    o = w.createObject("Temp");
+    o->addComponent<SelfDestroy>();
+  });
+  const auto temp = o->weak();
+  seconds(2.9);
+  EXPECT_TRUE(temp.get());
+  seconds(0.2);
+  EXPECT_FALSE(temp.get());
 }
 
 }  // namespace

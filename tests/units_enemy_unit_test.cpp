@@ -282,7 +282,7 @@ TEST_F(UnitMarkers, WarshipLabelSitsLowerAndSomeUnitsGetNoArrow) {
   }
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0]->text, "780 m");
-  EXPECT_EQ(labels[0]->rect.w, 0) << "the label is as wide as the health left";
+  EXPECT_GT(labels[0]->rect.w, 0) << "the label stays centred on the unit at no health";
   EXPECT_TRUE(bars.empty());
 }
 

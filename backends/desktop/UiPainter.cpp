@@ -369,7 +369,7 @@ void UiPainter::drawImage(ImDrawList* dl, const UiDrawItem& item, float screenH)
 void UiPainter::drawOverlay(World& world, ImDrawList* dl) {
   const Overlay* ov = world.findSystem<Overlay>();
   if (!ov) return;
-  for (const OverlayCommand& c : ov->commands()) {
+  for (const OverlayCommand& c : ov->layout()) {
     const ImVec2 p0(c.rect.x, c.rect.y), p1(c.rect.x + c.rect.w, c.rect.y + c.rect.h);
     switch (c.kind) {
       case OverlayCommand::Kind::Box:
@@ -385,6 +385,11 @@ void UiPainter::drawOverlay(World& world, ImDrawList* dl) {
         run.text = c.text;
         run.color = mul(c.style.color, c.tint);
         run.bold = c.style.bold;
+        if (c.style.backing) {
+          const Rect b = Overlay::labelBox(c);
+          dl->AddRectFilled(ImVec2(b.x, b.y), ImVec2(b.x + b.w, b.y + b.h),
+                            col32(Color{0.04f, 0.05f, 0.07f, 0.62f}, c.tint.a), b.h * 0.3f);
+        }
         drawText(dl, {run}, p0, p1, static_cast<float>(c.style.fontSize), 1, c.style.alignment,
                  c.style.wordWrap, 1);
         break;
@@ -395,14 +400,17 @@ void UiPainter::drawOverlay(World& world, ImDrawList* dl) {
 
 void UiPainter::drawRadar(World& world, ImDrawList* dl, Vec2 screen) {
   (void)world;
-  const auto markers = RadarMarker::visibleMarkers();
-  if (markers.empty()) return;
+  const RadarDisplay* display = RadarDisplay::current();
+  if (!display) return;
   const Camera* cam = Camera::main();
   if (!cam) return;
-  const float s = canvasLikeScale(screen);
-  const float r = 78 * s;
-  const ImVec2 c(screen.x - r - 22 * s, r + 22 * s);
-  const float range = 300;  // metres to the rim
+  const Rect box = screenRectOf(display->object(), screen);  // origin bottom-left
+  const float r = std::min(box.w, box.h) * 0.5f;
+  if (r < 4) return;
+  const auto markers = RadarMarker::visibleMarkers();
+  const float s = r / 78;
+  const ImVec2 c(box.x + box.w * 0.5f, screen.y - (box.y + box.h * 0.5f));
+  const float range = display->range > 0 ? display->range : 300;
   dl->AddCircleFilled(c, r, IM_COL32(18, 40, 30, 190), 48);
   dl->AddCircle(c, r, IM_COL32(150, 230, 170, 200), 48, 2.5f * s);
   dl->AddCircle(c, r * 0.5f, IM_COL32(150, 230, 170, 70), 40, 1.2f * s);
@@ -526,33 +534,49 @@ void UiPainter::releaseAt(float x, float y) {
 
 // House adverts from the local ad network's model: a banner at its anchor, and full-screen
 // adverts with their countdown, then a close button.
-void UiPainter::drawAds(ImDrawList* dl, Vec2 screen) {
+void UiPainter::drawAds(World& world, ImDrawList* dl, Vec2 screen) {
   adHit_ = AdHit{};
   const LocalAds* ads = localAds();
   if (!ads) return;
   const float s = canvasLikeScale(screen);
+  const UiSystem* ui = world.findSystem<UiSystem>();
+  const BannerSlot* slot = ui ? ui->bannerSlot() : nullptr;
   for (const AdOverlay& ad : ads->overlays()) {
     if (!ad.visible) continue;
     if (ad.kind == AdKind::Banner) {
-      const float w = (ad.width > 0 ? ad.width : 320) * s, h = (ad.height > 0 ? ad.height : 50) * s;
+      float w = (ad.width > 0 ? ad.width : 320) * s, h = (ad.height > 0 ? ad.height : 50) * s;
       const bool top = ad.anchor.find("top") != std::string::npos;
       const bool left = ad.anchor.find("left") != std::string::npos;
       const bool right = ad.anchor.find("right") != std::string::npos;
-      const float x = left ? 0 : (right ? screen.x - w : (screen.x - w) * 0.5f);
-      const float y = top ? 0 : screen.y - h;
+      float x = left ? 0 : (right ? screen.x - w : (screen.x - w) * 0.5f);
+      float y = top ? 0 : screen.y - h;
+      if (slot) {
+        // Fitted into the slot, centred, aspect kept.
+        const Rect r = screenRectOf(slot->object(), screen);
+        const float k = std::min(r.w / w, r.h / h);
+        w *= k;
+        h *= k;
+        x = r.x + (r.w - w) * 0.5f;
+        y = screen.y - (r.y + r.h) + (r.h - h) * 0.5f;
+      }
+      const float k = h / ((ad.height > 0 ? ad.height : 50) * s);  // the slot's shrink
       const ImVec2 p0(x, y), p1(x + w, y + h);
       dl->AddRectFilledMultiColor(p0, p1, IM_COL32(32, 60, 96, 245), IM_COL32(52, 96, 150, 245),
                                   IM_COL32(40, 78, 124, 245), IM_COL32(24, 44, 72, 245));
-      dl->AddRectFilled(ImVec2(p0.x + 6 * s, p0.y + 6 * s), ImVec2(p0.x + 30 * s, p0.y + 20 * s),
-                        IM_COL32(255, 200, 60, 255), 3 * s);
+      const float u = s * std::max(k, 0.5f);
+      const ImVec2 b0(p0.x + 6 * u, p0.y + 6 * u), b1(p0.x + 30 * u, p0.y + 20 * u);
+      dl->AddRectFilled(b0, b1, IM_COL32(255, 200, 60, 255), 3 * u);
       TextRun badge{"AD", Color{0.1f, 0.1f, 0.1f, 1}, true, false, 0};
-      drawText(dl, {badge}, ImVec2(p0.x + 6 * s, p0.y + 6 * s),
-               ImVec2(p0.x + 30 * s, p0.y + 20 * s), 11 * s, 1, TextAnchor::MiddleCenter, false, 1);
+      drawText(dl, {badge}, b0, b1, 11 * u, 1, TextAnchor::MiddleCenter, false, 1);
       TextRun line{ad.testMode ? "Test advert: Rotorwing Pro"
                                : "Rotorwing Pro - every helicopter, no waiting",
                    Color{1, 1, 1, 1}, true, false, 0};
-      drawText(dl, {line}, ImVec2(p0.x + 36 * s, p0.y), ImVec2(p1.x - 8 * s, p1.y),
-               std::min(16 * s, h * 0.36f), 1, TextAnchor::MiddleLeft, false, 1);
+      // Wrapped and clipped to the banner: the text never runs past its edge.
+      const ImVec2 t0(p0.x + 12 * u, p0.y + 24 * u), t1(p1.x - 12 * u, p1.y - 6 * u);
+      dl->PushClipRect(p0, p1, true);
+      drawText(dl, {line}, t0, t1, std::min(18 * u, (t1.y - t0.y) * 0.4f), 1,
+               TextAnchor::MiddleCenter, true, 1);
+      dl->PopClipRect();
       continue;
     }
     // Full screen: a card over a dimmed game.
@@ -617,6 +641,12 @@ void UiPainter::drawAds(ImDrawList* dl, Vec2 screen) {
 
 void UiPainter::draw(World& world, ImDrawList* dl, Vec2 screen, double now) {
   root_ = contentRootOf(world);
+  // Layers bottom to top: world overlays and the radar (hidden under a modal panel), widgets,
+  // toasts, adverts.
+  if (!modalPanelUp(world)) {
+    drawOverlay(world, dl);
+    drawRadar(world, dl, screen);
+  }
   if (UiSystem* ui = world.findSystem<UiSystem>()) {
     ui->buildDrawList(items_);
     for (const UiDrawItem& item : items_) {
@@ -648,10 +678,8 @@ void UiPainter::draw(World& world, ImDrawList* dl, Vec2 screen, double now) {
       }
     }
   }
-  drawOverlay(world, dl);
-  drawRadar(world, dl, screen);
   drawToasts(dl, screen, now);
-  drawAds(dl, screen);
+  drawAds(world, dl, screen);
   drawPurchaseDialog(dl, screen);
 }
 

@@ -23,7 +23,8 @@ class UiPainter {
  public:
   // Loads the DejaVu faces into the ImGui font atlas (a built-in font if they are missing).
   void init();
-  // Widgets, then overlay commands, radar and toasts, for a screen of this many pixels.
+  // Overlay commands and radar (unless a modal panel is up), widgets, toasts and adverts, for a
+  // screen of this many pixels.
   // `now` is wall-clock seconds (toasts fade on it).
   void draw(World& world, ImDrawList* dl, Vec2 screen, double now);
 
@@ -50,7 +51,7 @@ class UiPainter {
   void drawOverlay(World& world, ImDrawList* dl);
   void drawRadar(World& world, ImDrawList* dl, Vec2 screen);
   void drawToasts(ImDrawList* dl, Vec2 screen, double now);
-  void drawAds(ImDrawList* dl, Vec2 screen);
+  void drawAds(World& world, ImDrawList* dl, Vec2 screen);
   void drawPurchaseDialog(ImDrawList* dl, Vec2 screen);
   // A textured (or white-pixel) quad, clipped to the fill of `image`.
   void drawFilled(ImDrawList* dl, ImVec2 p0, ImVec2 p1, ImU32 col, const Image& image,

@@ -11,6 +11,7 @@ class RadarRegistry : public System {
  public:
   explicit RadarRegistry(World& world) { (void)world; }
   std::vector<RadarMarker*> markers;
+  std::vector<RadarDisplay*> displays;
 };
 
 }  // namespace
@@ -30,6 +31,19 @@ void RadarMarker::onEnable() { world().system<RadarRegistry>().markers.push_back
 
 void RadarMarker::onDisable() {
   auto& list = world().system<RadarRegistry>().markers;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+const RadarDisplay* RadarDisplay::current() {
+  World* w = World::current();
+  RadarRegistry* r = w ? w->findSystem<RadarRegistry>() : nullptr;
+  return r && !r->displays.empty() ? r->displays.back() : nullptr;
+}
+
+void RadarDisplay::onEnable() { world().system<RadarRegistry>().displays.push_back(this); }
+
+void RadarDisplay::onDisable() {
+  auto& list = world().system<RadarRegistry>().displays;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 

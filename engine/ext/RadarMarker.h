@@ -1,6 +1,6 @@
 #pragma once
-// Marks its object on the minimap. The backend draws visibleMarkers() each frame; game code only
-// sizes, shows and hides markers.
+// Marks its object on the minimap. The backend draws visibleMarkers() each frame into the
+// RadarDisplay's rectangle; game code only sizes, shows and hides markers.
 #include <string>
 #include <vector>
 
@@ -41,6 +41,23 @@ class RadarMarker : public Component {
         .method("show", &RadarMarker::show)
         .method("hide", &RadarMarker::hide);
   }
+};
+
+// The minimap's place on the HUD: put it on a widget object (its UiRect is the radar's square,
+// drawn as the inscribed circle). The radar shows while this is enabled on an active object, so
+// it goes and comes with its panel, and never while a modal panel is up.
+class RadarDisplay : public Component {
+  RW_COMPONENT(RadarDisplay)
+ public:
+  float range = 300;  // metres from the centre to the rim
+
+  // The enabled display of the current world that was enabled last, or null.
+  static const RadarDisplay* current();
+
+  void onEnable() override;
+  void onDisable() override;
+
+  static void describe(TypeBuilder<RadarDisplay>& t) { t.field("range", &RadarDisplay::range); }
 };
 
 }  // namespace rw

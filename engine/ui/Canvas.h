@@ -24,7 +24,10 @@ namespace rw {
 class Canvas : public Component {
   RW_COMPONENT(Canvas)
  public:
-  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  // Expand fits the whole reference resolution inside the screen (the smaller of the two
+  // ratios): a layout anchored to the edges that does not overlap at the reference aspect does
+  // not overlap at any other, from 4:3 to 21:9 and on a portrait phone.
+  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution{1280, 720};
@@ -39,7 +42,7 @@ class Canvas : public Component {
   void onDisable() override;
 
   static void describe(TypeBuilder<Canvas>& t) {
-    t.field("scaleMode", &Canvas::scaleMode, {"ConstantPixelSize", "ScaleWithScreenSize"})
+    t.field("scaleMode", &Canvas::scaleMode, {"ConstantPixelSize", "ScaleWithScreenSize", "Expand"})
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("scaleFactor", &Canvas::scaleFactor)

@@ -24,6 +24,11 @@ struct LabelStyle {
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool bold = false;
   bool wordWrap = false;
+  // World labels: a dark backing so the text reads on sky, sea, sand and snow.
+  bool backing = false;
+  // Labels with declutter >= 0 never overlap one another: lower values (nearer) keep their
+  // place, the others stack above them or are dropped (see Overlay::layout()).
+  float declutter = -1;
 };
 
 struct OverlayCommand {
@@ -55,19 +60,31 @@ class Overlay : public System {
   void setTint(Color c) { tint_ = c; }
   Color tint() const { return tint_; }
 
+  // True while a modal panel is up (modalPanelUp()): world overlays are hidden then, so every
+  // drawing call above records nothing and button() never fires. Taken once per overlay pass.
+  bool hidden() const { return hidden_; }
+
   // Pixel size of a content texture (Texture.h paths); (0, 0) when unknown. Read once per path.
   Vec2 textureSize(const std::string& texturePath);
   // Where textures are read from; by default the world's content folder.
   void setContentRoot(std::filesystem::path root);
 
   Vec2 screenSize() const;
+  // As recorded, in call order.
   const std::vector<OverlayCommand>& commands() const { return commands_; }
+  // What to draw: the recorded commands with decluttered labels moved up a line or two until
+  // they clear the nearer ones, or left out when they cannot. Widths are estimated from the
+  // font size, a little generously, so the backend's real text never touches its neighbour.
+  std::vector<OverlayCommand> layout() const;
+  // Estimated box of a single-line label as the backends draw it inside `r` (pixels).
+  static Rect labelBox(const OverlayCommand& label);
 
  private:
   World& world_;
   Input& input_;
   std::vector<OverlayCommand> commands_;
   Color tint_;
+  bool hidden_ = false;
   std::filesystem::path root_;
   std::unordered_map<std::string, Vec2> sizes_;
   // Primary pointer, top-left coordinates.

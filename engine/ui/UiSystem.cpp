@@ -355,4 +355,30 @@ nlohmann::json queryWidget(World& world, const std::string& path, std::string_vi
   return nullptr;
 }
 
+void UiSystem::addModal(ModalPanel* m) { modals_.push_back(m); }
+
+void UiSystem::removeModal(ModalPanel* m) {
+  modals_.erase(std::remove(modals_.begin(), modals_.end(), m), modals_.end());
+}
+
+bool UiSystem::modalUp() const {
+  return std::any_of(modals_.begin(), modals_.end(),
+                     [](const ModalPanel* m) { return m->object().activeInHierarchy(); });
+}
+
+void UiSystem::addBannerSlot(BannerSlot* b) { bannerSlots_.push_back(b); }
+
+void UiSystem::removeBannerSlot(BannerSlot* b) {
+  bannerSlots_.erase(std::remove(bannerSlots_.begin(), bannerSlots_.end(), b), bannerSlots_.end());
+}
+
+const BannerSlot* UiSystem::bannerSlot() const {
+  return bannerSlots_.empty() ? nullptr : bannerSlots_.back();
+}
+
+bool modalPanelUp(const World& world) {
+  const UiSystem* ui = world.findSystem<UiSystem>();
+  return ui && ui->modalUp();
+}
+
 }  // namespace rw

@@ -68,6 +68,14 @@ class UiSystem : public System {
   void removeSelectable(Selectable* s);
   const std::vector<Selectable*>& selectables() const { return selectables_; }
   void setFocus(InputField* field);  // null clears; ends the edit of the field losing focus
+  void addModal(ModalPanel* m);
+  void removeModal(ModalPanel* m);
+  // An enabled ModalPanel on an object active in the hierarchy.
+  bool modalUp() const;
+  void addBannerSlot(BannerSlot* b);
+  void removeBannerSlot(BannerSlot* b);
+  // The banner slot enabled last, or null.
+  const BannerSlot* bannerSlot() const;
 
  private:
   struct Press {
@@ -87,10 +95,17 @@ class UiSystem : public System {
   Input& input_;
   std::vector<Canvas*> canvases_;
   std::vector<Selectable*> selectables_;
+  std::vector<ModalPanel*> modals_;
+  std::vector<BannerSlot*> bannerSlots_;
   std::vector<Press> presses_;
   Weak<Selectable> hovered_;
   Weak<InputField> focused_;
 };
+
+// The one rule for layer 2 (world overlays: markers, labels, health bars, brackets, reticle,
+// indicators) and the radar: hidden while a modal panel is up. Overlay records nothing then
+// (Overlay::hidden()) and the backends skip the radar; drawers may ask too, to skip work.
+bool modalPanelUp(const World& world);
 
 // Presses a Button or Toggle by object path exactly as a tap on it would (its click, no
 // position test). False with *error set when there is no such object, it is not active, it has

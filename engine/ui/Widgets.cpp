@@ -261,4 +261,16 @@ void InputField::onDisable() {
   Selectable::onDisable();
 }
 
+void ModalPanel::onEnable() { world().system<UiSystem>().addModal(this); }
+
+void ModalPanel::onDisable() {
+  if (auto* ui = world().findSystem<UiSystem>()) ui->removeModal(this);
+}
+
+void BannerSlot::onEnable() { world().system<UiSystem>().addBannerSlot(this); }
+
+void BannerSlot::onDisable() {
+  if (auto* ui = world().findSystem<UiSystem>()) ui->removeBannerSlot(this);
+}
+
 }  // namespace rw

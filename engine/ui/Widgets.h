@@ -214,6 +214,28 @@ class ToggleGroup : public Component {
   }
 };
 
+// Marks a panel that takes the screen from play (briefing, pause, settings, results, dialogs,
+// tutorial cards). While one is active, world overlays and the radar are hidden: see
+// modalPanelUp() in UiSystem.h.
+class ModalPanel : public Component {
+  RW_COMPONENT(ModalPanel)
+ public:
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(TypeBuilder<ModalPanel>& t) { (void)t; }
+};
+
+// The place a banner advert takes on a screen that shows no play (pause, results): a rectangle
+// no control uses. The backends fit a showing banner into the active slot that was enabled
+// last, keeping its aspect; with no slot active it stays at its own anchor.
+class BannerSlot : public Component {
+  RW_COMPONENT(BannerSlot)
+ public:
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(TypeBuilder<BannerSlot>& t) { (void)t; }
+};
+
 // Flips on click. graphic (the checkmark) is enabled while on.
 class Toggle : public Selectable {
   RW_COMPONENT(Toggle)

@@ -144,7 +144,7 @@ void GameManager::onStart() {
   gameOvermsgNum = store.getInt(keys::GameOverMsg);
   if (rw::Object* p = MyPlayer.get()) heliController = p->getComponent<HelicopterController>();
 
-  if (Ads_Manager* ads = Ads_Manager::Instance.get()) ads->HideLargeZorpaBanner();
+  hideBanner();
   if (store.hasKey(keys::DoNotShowAds))
     for (auto& b : RemoveAdsBtns) show(b, false);
 

@@ -20,3 +20,8 @@ void GameManager::adsAlternation() {
   }
   ads->ShowLargeZorpaBanner();
 }
+
+// The large banner belongs to the pause and result screens: play never runs under it.
+void GameManager::hideBanner() {
+  if (Ads_Manager* ads = Ads_Manager::Instance.get()) ads->HideLargeZorpaBanner();
+}

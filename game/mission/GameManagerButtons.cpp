@@ -79,6 +79,7 @@ void GameManager::press(MissionButton button) {
       break;
     }
     case B::Resume:
+      hideBanner();
       audio.setPaused(false);
       click();
       world().time().setTimeScale(1);
@@ -120,6 +121,7 @@ void GameManager::press(MissionButton button) {
       flares();
       break;
     case B::CloseRewardedAd:  // close the rewarded-ad panel and resume
+      hideBanner();
       click();
       world().time().setTimeScale(1);
       IsGamePause = false;

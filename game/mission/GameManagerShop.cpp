@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "game/mission/GameManager.h"
 
 #include "engine/store/Prefs.h"
@@ -35,10 +37,17 @@ void GameManager::missileRefill() {
   auto& store = rw::prefs();
   const int cash = store.getInt(keys::dollor);
   HeliWeapons* w = heliWeapons.get();
-  if (cash >= MediumMissilePrice && w) {
-    w->RocketsFast = TempFastMissile;
-    w->RocketsMedium = TempMediumMissile;
-    w->RocketsSlow = TempSlowMissile;
+  // A refill tops each rack up to its start count; racks above it (bought missiles) keep theirs,
+  // and a full set costs nothing.
+  const bool short_ =
+      w && (w->RocketsFast < TempFastMissile || w->RocketsMedium < TempMediumMissile ||
+            w->RocketsSlow < TempSlowMissile);
+  if (w && !short_) {
+    toast("Missiles full");
+  } else if (cash >= MediumMissilePrice && w) {
+    w->RocketsFast = std::max(w->RocketsFast, TempFastMissile);
+    w->RocketsMedium = std::max(w->RocketsMedium, TempMediumMissile);
+    w->RocketsSlow = std::max(w->RocketsSlow, TempSlowMissile);
     store.setInt(keys::dollor, cash - MediumMissilePrice);
   } else if (cash < MediumMissilePrice) {
     notEnoughCash();

@@ -21,8 +21,9 @@ void Crosshair::onStart() {
 
 void Crosshair::onOverlay() {
   if (missionState(gameManager) != GameState::GamePlay) return;
-  if (!heliWeapons) heliWeapons = world().findObjectOfType<HeliWeapons>();
   rw::Overlay& o = rw::overlay();
+  if (o.hidden()) return;
+  if (!heliWeapons) heliWeapons = world().findObjectOfType<HeliWeapons>();
   o.setTint(rw::Color{1, 1, 1, 0.8f});
   const rw::Rect r = reticleRect(o.screenSize(), o.textureSize(aim1));
   const HeliWeapons* w = heliWeapons.get();

@@ -1,8 +1,11 @@
 #include "game/units/DirCorrectionScript.h"
 
 #include "engine/core/Log.h"
+#include "game/units/EdgeMarker.h"
 
 namespace {
+
+const rw::Color kReturnMarker{1, 0.82f, 0.12f, 1};  // the 3D return arrow's yellow
 
 void show(rw::Object* o, bool on) {
   if (o && o->activeSelf() != on) o->setActive(on);
@@ -40,6 +43,13 @@ void DirCorrectionScript::onLateUpdate() {
   const bool stray = distance > kStrayDistance;
   show(arrow, stray);
   if (stray && arrow) arrow->transform().lookAt(PlayerStartpoint);
+}
+
+void DirCorrectionScript::onOverlay() {
+  const rw::Object* arrow = ChildArrow.get();
+  if (!arrow || !arrow->activeSelf()) return;
+  if (const rw::Camera* cam = units::missionCamera(gameManager.get()))
+    units::edgeMarker(*cam, PlayerStartpoint, kReturnMarker, "RETURN");
 }
 
 void DirCorrectionScript::describe(rw::TypeBuilder<DirCorrectionScript>& t) {

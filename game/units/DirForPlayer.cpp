@@ -1,6 +1,11 @@
 #include "game/units/DirForPlayer.h"
 
+#include "game/mission/GameManager.h"
+#include "game/units/EdgeMarker.h"
+
 namespace {
+
+const rw::Color kPickupMarker{0.25f, 0.82f, 0.25f, 1};  // the supplies' radar green
 
 // Children still in play (one collected this frame stays a child until the frame ends).
 template <class Fn>
@@ -26,6 +31,16 @@ void DirForPlayer::onStart() {
   if (rw::Object* c = object().child(0)) Child = c->weak();
   if (rw::Object* p = object().parent()) parent = p->weak();
   if (!ParentObj) object().setActive(false);
+  gameManager_ = world().findObjectOfType<GameManager>();
+}
+
+void DirForPlayer::onOverlay() {
+  const GameManager* gm = gameManager_.get();
+  const rw::Object* t = targetObject.get();
+  if (!gm || gm->CurrentGameState != GameManager::GameState::GamePlay || !t || t->destroying())
+    return;
+  if (const rw::Camera* cam = units::missionCamera(gm))
+    units::edgeMarker(*cam, t->transform().position(), kPickupMarker);
 }
 
 rw::Object* DirForPlayer::checkObject(const rw::Object& pickups) const {

@@ -1,8 +1,11 @@
 #pragma once
 // Points its arrow (first child) at the nearest remaining pickup among the children of ParentObj,
 // and collects (removes) every pickup that comes within 2 m of the object it is attached to (its
-// parent). Hides itself once there is nothing left to collect.
+// parent). Hides itself once there is nothing left to collect. While the mission is played and
+// the pickup is off screen, a green marker at the screen edge points to it as well.
 #include "engine/core/World.h"
+
+class GameManager;
 
 class DirForPlayer : public rw::Component {
   RW_COMPONENT(DirForPlayer)
@@ -23,9 +26,11 @@ class DirForPlayer : public rw::Component {
   void onStart() override;
   void onUpdate() override;
   void onFixedUpdate() override;
+  void onOverlay() override;
 
   static void describe(rw::TypeBuilder<DirForPlayer>& t);
 
  private:
   rw::Vec3 collector() const;
+  rw::Weak<GameManager> gameManager_;
 };

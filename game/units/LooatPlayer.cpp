@@ -1,6 +1,8 @@
 #include "game/units/LooatPlayer.h"
 
 #include "engine/math/MathUtil.h"
+#include "game/units/EnemyTankAI.h"
+#include "game/units/UnitHelpers.h"
 
 void LooatPlayer::face(const rw::Object& player) {
   const rw::Vec3 p = player.transform().position();
@@ -16,11 +18,19 @@ void LooatPlayer::pull(const rw::Object& player) {
   transform().setPosition(rw::math::moveTowards(here, p, kPullSpeed * time().fixedDeltaTime()));
 }
 
+bool LooatPlayer::busy() const {
+  const EnemyTankAI* u = getComponent<EnemyTankAI>();
+  if (!u) return false;
+  if (u->isDestroyed) return true;
+  return u->distance >= u->FiringDistanceFromPlayer && !u->AlliesObjects.empty() &&
+         !units::gone(u->AlliesObjects.front().get());
+}
+
 void LooatPlayer::onFixedUpdate() {
   if (!Player)
     if (rw::Object* p = world().findWithTag("Player")) Player = p->weak();
   const rw::Object* player = Player.get();
-  if (!player) return;
+  if (!player || busy()) return;
   if (IsTurret) {
     face(*player);
   } else if (IsSupplies) {

@@ -2,8 +2,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "game/units/EdgeMarker.h"
 #include "game/units/EnemyTankAI.h"
+#include "game/units/UnitHelpers.h"
+
+namespace {
+
+const rw::Color kEnemyMarker{1, 0.27f, 0.2f, 1};
+
+}  // namespace
 
 bool LookAtEnemyArrow::playing() const {
   const GameManager* gm = gameManager.get();
@@ -18,13 +25,8 @@ void LookAtEnemyArrow::onStart() {
 }
 
 bool LookAtEnemyArrow::onScreen(const rw::Object& target) const {
-  const GameManager* gm = gameManager.get();
-  const rw::Object* camObj = gm ? gm->MyCamera.get() : nullptr;
-  const rw::Camera* cam = camObj ? camObj->getComponent<rw::Camera>() : nullptr;
-  if (!cam) return false;
-  const rw::Vec3 p = cam->worldToScreenPoint(target.transform().position());
-  const rw::Vec2 size = rw::Screen::size();
-  return p.z > 0 && p.x >= 0 && p.x <= size.x && p.y >= 0 && p.y <= size.y;
+  const rw::Camera* cam = units::missionCamera(gameManager.get());
+  return cam && units::inView(*cam, target.transform().position());
 }
 
 void LookAtEnemyArrow::onUpdate() {
@@ -53,6 +55,14 @@ void LookAtEnemyArrow::onLateUpdate() {
   }
   const bool show = !onScreen(*t);
   if (arrow && arrow->activeSelf() != show) arrow->setActive(show);
+}
+
+void LookAtEnemyArrow::onOverlay() {
+  if (!playing()) return;
+  const rw::Object* t = TargetObject.get();
+  const rw::Camera* cam = units::missionCamera(gameManager.get());
+  if (!cam || units::gone(t)) return;
+  units::edgeMarker(*cam, units::aimPoint(*t), kEnemyMarker);
 }
 
 void LookAtEnemyArrow::describe(rw::TypeBuilder<LookAtEnemyArrow>& t) {

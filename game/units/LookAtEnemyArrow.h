@@ -2,7 +2,8 @@
 // A 3D arrow that rides just above the player's helicopter and points at one enemy helicopter or
 // warship while that unit is off screen. The mission controller makes one per such unit and sets
 // TargetObject. Hidden outside play (kept: it comes back on resume); removed in the frame its
-// target is destroyed or gone.
+// target is destroyed or gone. While the target is off screen a red marker at the screen edge
+// points to it as well.
 #include "engine/core/World.h"
 #include "game/mission/GameManager.h"
 
@@ -23,6 +24,7 @@ class LookAtEnemyArrow : public rw::Component {
   void onStart() override;
   void onUpdate() override;
   void onLateUpdate() override;
+  void onOverlay() override;
 
   static void describe(rw::TypeBuilder<LookAtEnemyArrow>& t);
 
