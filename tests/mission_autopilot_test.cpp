@@ -36,6 +36,27 @@ TEST(Autopilot, FinishesTheFirstLevelsFromANewProfile) {
   }
 }
 
+// A new pilot goes through the flight school and the menu, whose level card resets the
+// difficulty: the run's own difficulty is the one its mission is flown at, by the card's buttons
+// where it has them (the reward follows) and as handed over otherwise.
+TEST(Autopilot, FliesTheMissionAtTheDifficultyItWasHanded) {
+  struct Case {
+    double difficulty;
+    int reward;  // level 2's easy, normal and hard rewards; 2.5 has no button and pays easy's
+  };
+  for (const Case c : {Case{1.0, 300}, Case{1.5, 450}, Case{2.0, 600}, Case{2.5, 300}}) {
+    const double d = c.difficulty;
+    SCOPED_TRACE(d);
+    const rwtest::SimResult r = rwtest::runSimulator(
+        "--level 2 --heli 0 --bot --seconds 8 --difficulty " + std::to_string(d) +
+        " --dump state --dump handoff:LevelDifficulty --dump handoff:LevelReward");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_FALSE(r.at(8, "state").is_null());  // in the mission
+    EXPECT_DOUBLE_EQ(r.at(8, "handoff:LevelDifficulty").get<double>(), d);
+    EXPECT_EQ(r.at(8, "handoff:LevelReward"), c.reward);
+  }
+}
+
 // The briefing's start button and the pause panel's resume button, each a HUD button whose click
 // sends its number to the controller, shown, hidden, disabled or not interactable.
 class AutopilotTaps : public rwtest::WorldTest {};

@@ -297,7 +297,16 @@ void Autopilot::beginFrame() {
     // The main menu: the level it last handed over, as a player taps its button.
     MainMenuManagerNew* menu = world_.findObjectOfType<MainMenuManagerNew>();
     if (menu && !menu->IsLoading && frame_ - lastStartPress_ > 60) {
+      // A new level card resets the difficulty to easy; the one this run was handed is chosen
+      // again before the load ends, by its button where the card has one.
+      const float wanted = Handoff::LevelDifficulty;
       menu->OnBtnClick(std::to_string(600 + std::max(1, Handoff::SelectedLevel)));
+      if (wanted == 1.5f)
+        menu->OnBtnClick("23");
+      else if (wanted == 2.f)
+        menu->OnBtnClick("24");
+      else
+        Handoff::LevelDifficulty = wanted;
       lastStartPress_ = frame_;
       return;
     }
