@@ -55,14 +55,18 @@ TEST_F(MissionSim, BriefingPlayPauseResumeAndAdvertAlternation) {
       // The flare gauge recharges in game time: frozen for the whole pause.
       R"({"t": 2.033333, "expr": "GameManager.FlareLoadingValue", "value": 0.25164646})",
       R"({"t": 3, "expr": "GameManager.FlareLoadingValue", "value": 0.25164646})",
+      // Resuming takes the banner away with the pause screen.
+      R"({"t": 3, "service": "ads", "call": "HideLargeZorpaBanner", "args": []})",
       R"({"t": 3.05, "expr": "state", "value": 3})",
       R"({"t": 3.05, "expr": "GameManager.GamePausePanel.active", "value": false})",
       R"({"t": 3.05, "expr": "GameManager.GamePlayePanel.active", "value": true})",
       R"({"t": 4, "expr": "GameManager.FlareLoadingValue", "value": 0.47827595})",
       R"({"t": 4, "service": "ads", "call": "ShowInterstitial", "args": []})",
       R"({"t": 4, "service": "ads", "call": "ShowLargeZorpaBanner", "args": []})",
+      R"({"t": 5, "service": "ads", "call": "HideLargeZorpaBanner", "args": []})",
       R"({"t": 6, "service": "ads", "call": "ShowNivraVideoAd", "args": []})",
       R"({"t": 6, "service": "ads", "call": "ShowLargeZorpaBanner", "args": []})",
+      R"({"t": 7, "service": "ads", "call": "HideLargeZorpaBanner", "args": []})",
   };
   EXPECT_EQ(r.lines, expected);
 }
@@ -90,16 +94,16 @@ TEST_F(MissionSim, ShopPurchasesRefillAndNotEnoughCash) {
       R"({"t": 2.033333, "expr": "state", "value": 0})",
       R"({"t": 2.6, "expr": "GameManager.Watch_Video_Panel.active", "value": false})",
       R"({"t": 2.6, "expr": "state", "value": 3})",
-      // Cash exactly the price: bought, 0 left; counts above the start drop back to it.
+      // Cash exactly the price: bought, 0 left; a count above the start keeps its missiles.
       R"({"t": 3.2, "expr": "pref:dollor", "value": 0})",
-      R"({"t": 3.2, "expr": "GameManager.heliWeapons.RocketsFast", "value": 30})",
+      R"({"t": 3.2, "expr": "GameManager.heliWeapons.RocketsFast", "value": 40})",
       R"({"t": 3.2, "expr": "GameManager.heliWeapons.RocketsMedium", "value": 25})",
       R"({"t": 3.2, "expr": "GameManager.heliWeapons.RocketsSlow", "value": 20})",
       R"({"t": 3.2, "expr": "GameManager.BuyMissileArrow.active", "value": false})",
-      R"({"t": 3.2, "expr": "GameManager.RemainingFastMissilesTxt.text", "value": "30"})",
+      R"({"t": 3.2, "expr": "GameManager.RemainingFastMissilesTxt.text", "value": "40"})",
       R"({"t": 4.1, "expr": "GameManager.heliWeapons.RocketsSlow", "value": 20})",
       R"({"t": 4.6, "expr": "pref:dollor", "value": 0})",
-      R"({"t": 4.6, "expr": "GameManager.heliWeapons.RocketsFast", "value": 30})",
+      R"({"t": 4.6, "expr": "GameManager.heliWeapons.RocketsFast", "value": 40})",
       R"({"t": 4.6, "expr": "state", "value": 0})",
   };
   EXPECT_EQ(r.lines, expected);

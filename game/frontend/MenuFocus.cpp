@@ -20,6 +20,12 @@ void MenuFocus::onUpdate() {
   rw::Input& in = rw::input();
   rw::UiSystem& ui = world().system<rw::UiSystem>();
   if (in.pointerPressed()) visible = false;
+  if (modalOnly && !rw::modalPanelUp(world())) {
+    visible = false;
+    focused = nullptr;
+    placeFrame();
+    return;
+  }
 
   // What a tap could reach now: shown, interactable, and not under another screen's backing.
   std::vector<rw::Button*> reachable;

@@ -17,6 +17,8 @@ class MenuFocus : public rw::Component {
   rw::Weak<rw::UiRect> FocusFrame;  // anchored at the canvas's bottom-left corner
   rw::Weak<rw::Canvas> canvas;
   float FramePadding = 6;  // layout units around the focused button
+  // Only while a modal panel is up (the mission: the HUD's own keys fly the helicopter).
+  bool modalOnly = false;
 
   rw::Weak<rw::Button> focused;
   std::string focusedName;  // the focused button's object name ("" when none is shown)
@@ -28,6 +30,7 @@ class MenuFocus : public rw::Component {
     t.field("FocusFrame", &MenuFocus::FocusFrame)
         .field("canvas", &MenuFocus::canvas)
         .field("FramePadding", &MenuFocus::FramePadding)
+        .field("modalOnly", &MenuFocus::modalOnly)
         .field("focusedName", &MenuFocus::focusedName)
         .field("visible", &MenuFocus::visible);
   }
