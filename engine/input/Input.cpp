@@ -266,6 +266,7 @@ void Input::applyTouch(const TouchEvent& e, std::vector<int>& edged,
 }
 
 void Input::beginFrame() {
+  if (!bindingsSet_) reloadBindings();  // readers of bindings() see the table before any key
   rawPressed_.swap(rawPending_);
   rawPending_.clear();
   // Keys: one edge per key per frame; the rest waits for the next frame.
