@@ -50,7 +50,12 @@ void MenuFocus::onUpdate() {
   for (const auto& a : arrows)
     if (in.keyPressed(a.key)) move(a.dir, reachable);
   if (in.keyPressed("return") || in.keyPressed("enter")) {
-    if (visible && focused) {
+    if (!visible && reachable.size() == 1) {
+      // One button on the screen (a briefing's START): nothing to choose, Enter presses it.
+      focused = reachable.front();
+      visible = true;
+      focused->pointerClick();
+    } else if (visible && focused) {
       focused->pointerClick();
     } else {
       move({0, 0}, reachable);  // the first press shows where Enter would go

@@ -2,9 +2,9 @@
 // Keyboard and controller use of the menus. The arrows (d-pad) move a visible focus between the
 // buttons a tap could reach on the screen shown: a modal panel's backing blocks the ones under
 // it, so the focus never leaves the panel on top. Enter (controller A) presses the focused
-// button; Escape (B) stays the menu's back button. A mouse or touch press hides the focus until
-// the next arrow. FocusFrame, a widget drawn last on the canvas and no raycast target, is laid
-// over the focused button every frame.
+// button (the only one at once, when a screen has just one); Escape (B) stays the menu's back
+// button. A mouse or touch press hides the focus until the next arrow. FocusFrame, a widget drawn
+// last on the canvas and no raycast target, is laid over the focused button every frame.
 #include <string>
 
 #include "engine/core/World.h"
