@@ -136,6 +136,19 @@ TEST(Comforts, AReboundGunKeyFiresAndSurvivesARestart) {
   EXPECT_EQ(again.at(4.5, "pref:bind.space"), "g");
 }
 
+TEST(Comforts, OneEnterStartsTheBriefingAndTRepairs) {
+  const rwtest::SimResult r = rwtest::runSimulator(
+      "--pref IsTutorial=1 --level 3 --heli 3",
+      rwtest::withScript("1 key return down\n1.05 key return up\n1.5 dump state\n"
+                         "2 set ValuesSettingScript.PlayerHealth 500\n2.5 key t down\n"
+                         "2.55 key t up\n2.7 dump ValuesSettingScript.PlayerHealth\n"
+                         "2.7 dump pref:repair\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.at(1.5, "state"), 3) << "START is the briefing's only button";
+  EXPECT_EQ(r.at(2.7, "ValuesSettingScript.PlayerHealth"), 1800);
+  EXPECT_EQ(r.at(2.7, "pref:repair"), 14);
+}
+
 TEST(Comforts, InvertedAimFlipsTheClimb) {
   auto climb = [](const char* pref) {
     const rwtest::SimResult r =

@@ -5,8 +5,8 @@
 #include "game/frontend/MenuWidgets.h"
 
 namespace {
-constexpr int kRowsPerColumn = 12;
-constexpr float kPitch = 38, kTop = 190;  // under the panel's title
+constexpr int kRowsPerColumn = 13;
+constexpr float kPitch = 36, kTop = 190;  // under the panel's title
 }  // namespace
 
 bool ControlsHelp::isOpen() const {

@@ -15,9 +15,9 @@
 namespace {
 
 // [SECTION] Layout, in the canvas's design units around the panel's centre.
-constexpr int kRowsPerColumn = 12;
+constexpr int kRowsPerColumn = 13;
 // The panel's title takes the top 130 units; the tabs sit under it, DONE and RESET at the foot.
-constexpr float kRowPitch = 36, kRowHeight = 32, kTopRow = 140;
+constexpr float kRowPitch = 33, kRowHeight = 30, kTopRow = 140;
 constexpr float kTabY = 196, kBottomY = -312;
 const rw::Color kButton{0.18f, 0.3f, 0.42f, 1};
 

@@ -22,6 +22,7 @@ const bool registered = [] {
       {"2", "Medium missile", "2", {}},
       {"3", "Slow missile", "3", {}},
       {"f", "Flares", "f", P{"gamepad x"}},
+      {"t", "Emergency repair", "t", {}},
       {"escape", "Pause / back", "escape", P{"gamepad b", "gamepad start"}},
       {"return", "Confirm", "return", P{"gamepad a"}},
       {"up", "Menu up / dive", "up", P{"gamepad dpup"}},
