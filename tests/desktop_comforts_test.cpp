@@ -149,6 +149,18 @@ TEST(Comforts, OneEnterStartsTheBriefingAndTRepairs) {
   EXPECT_EQ(r.at(2.7, "pref:repair"), 14);
 }
 
+TEST(Comforts, ThePanelWritesTheStoreAndTheSettingsSlidersAgree) {
+  const rwtest::SimResult r = rwtest::runSimulator("--pref IsTutorial=1 --level 3 --heli 3" +
+                                                   fixture("mission_comfort_panel.script"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.at(1.9, "pref:udsens"), 14);
+  EXPECT_EQ(r.at(1.9, "pref:invertAim"), 1);
+  EXPECT_EQ(r.at(1.9, "ui:HUD/DesktopPanel/Comfort/Value2/Label.text"), "14");
+  EXPECT_EQ(r.at(2.1, "ui:HUD/GamePausePanel.active"), true) << "DONE goes back to the pause";
+  EXPECT_EQ(r.at(2.3, "ui:HUD/SettingPanel/UpDownSlider.value"), 14);
+  EXPECT_EQ(r.at(2.5, "pref:udsens"), 14) << "closing the settings keeps the new value";
+}
+
 TEST(Comforts, InvertedAimFlipsTheClimb) {
   auto climb = [](const char* pref) {
     const rwtest::SimResult r =

@@ -86,7 +86,7 @@ rw::Object* DesktopSettings::makeButton(rw::Object* parent, const std::string& n
 
 void DesktopSettings::addStepper(rw::Object* page, float y, const std::string& label,
                                  std::function<std::string()> read, std::function<void(int)> step) {
-  const std::string id = std::to_string(rows_.size());
+  const std::string id = std::to_string(steppers_++);  // objects Label0, Less0, Value0, More0...
   makeText(page, "Label" + id, rw::Rect{-200, y, 420, kRowHeight}, label, 20,
            rw::TextAnchor::MiddleLeft);
   makeButton(page, "Less" + id, rw::Rect{70, y, 64, kRowHeight}, "-", [this, step] {

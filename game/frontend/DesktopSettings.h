@@ -50,6 +50,7 @@ class DesktopSettings : public rw::Component {
   rw::Weak<rw::Object> pages_[2];
   std::vector<Row> rows_;
   bool built_ = false;
+  int steppers_ = 0;
   int listenFrames_ = 0;  // the press that started listening is not the answer
   static inline int64_t escapeFrame_ = -1;
 
