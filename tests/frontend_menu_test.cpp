@@ -65,7 +65,7 @@ TEST(MenuSim, NewPilotPlaysLevelOneAndComesBackToLevelTwo) {
       "state=4",
   };
   std::vector<std::string> got =
-      runMenu("journey", "--scene 0 --seed 1 --seconds 170", "menu_journey.script");
+      runMenu("journey", "--scene 0 --seed 1 --seconds 210", "menu_journey.script");
   // The flight school's skip and the mission's own adverts sit between; compare the ends.
   ASSERT_GE(got.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + expected.size()), expected);

@@ -55,7 +55,7 @@ TEST_F(MissionSim, BriefingPlayPauseResumeAndAdvertAlternation) {
       // The flare gauge recharges in game time: frozen for the whole pause.
       R"({"t": 2.033333, "expr": "GameManager.FlareLoadingValue", "value": 0.25164646})",
       R"({"t": 3, "expr": "GameManager.FlareLoadingValue", "value": 0.25164646})",
-      // The banner belongs to the pause panel: back in play it goes.
+      // Resuming takes the banner away with the pause screen.
       R"({"t": 3, "service": "ads", "call": "HideLargeZorpaBanner", "args": []})",
       R"({"t": 3.05, "expr": "state", "value": 3})",
       R"({"t": 3.05, "expr": "GameManager.GamePausePanel.active", "value": false})",
@@ -94,7 +94,7 @@ TEST_F(MissionSim, ShopPurchasesRefillAndNotEnoughCash) {
       R"({"t": 2.033333, "expr": "state", "value": 0})",
       R"({"t": 2.6, "expr": "GameManager.Watch_Video_Panel.active", "value": false})",
       R"({"t": 2.6, "expr": "state", "value": 3})",
-      // Cash exactly the price: bought, 0 left; a count above the start keeps what it has.
+      // Cash exactly the price: bought, 0 left; a count above the start keeps its missiles.
       R"({"t": 3.2, "expr": "pref:dollor", "value": 0})",
       R"({"t": 3.2, "expr": "GameManager.heliWeapons.RocketsFast", "value": 40})",
       R"({"t": 3.2, "expr": "GameManager.heliWeapons.RocketsMedium", "value": 25})",
@@ -103,7 +103,7 @@ TEST_F(MissionSim, ShopPurchasesRefillAndNotEnoughCash) {
       R"({"t": 3.2, "expr": "GameManager.RemainingFastMissilesTxt.text", "value": "40"})",
       R"({"t": 4.1, "expr": "GameManager.heliWeapons.RocketsSlow", "value": 20})",
       R"({"t": 4.6, "expr": "pref:dollor", "value": 0})",
-      R"({"t": 4.6, "expr": "GameManager.heliWeapons.RocketsFast", "value": 30})",
+      R"({"t": 4.6, "expr": "GameManager.heliWeapons.RocketsFast", "value": 40})",
       R"({"t": 4.6, "expr": "state", "value": 0})",
   };
   EXPECT_EQ(r.lines, expected);

@@ -337,34 +337,51 @@ TEST(TutorialInTheGame, FreshProfileFliesTheCourseInTheMissionScene) {
   const Dumps d = simulate("--level 1", "tutorial_course.script");
   const json start = d.at({50, "tag:Player.position"});
   EXPECT_NEAR(start[2].get<double>(), -900, 1) << "the helicopter starts on the course's pad";
-  check(d, {
-               {1.1, "ui:HUD/TutorialPanel.active", true},
-               {1.1, "ui:HUD/GamePlayePanel.active", false},
-               {1.6, "ui:HUD/TutorialPanel/TakeOffBtn.active", false},
-               {1.6, "ui:HUD/TutorialPanel/TakeOffArrow.active", false},
-               {1.6, "ui:HUD/TutorialPanel.active", true},
-               {1.6, "ui:Tutorial/GateFront.active", false},
-               {4, "ui:Tutorial/GateFront.active", true},
-               {4, "ui:HUD/TutorialPanel/ForwardBtn.active", true},
-               {4, "HelicopterController.startPosition", true},
-               {4, "ui:Tutorial/GateDown.active", false},
-               {14, "ui:Tutorial/GateFront.active", false},
-               {14, "ui:Tutorial/GateDown.active", true},
-               {40, "ui:Tutorial/GateDown.active", false},
-               {40, "ui:Tutorial/GateLeft.active", false},
-               {40, "ui:Tutorial/GateRight.active", false},
-               {40, "ui:HUD/TutorialCongratsPanel.active", true},
-               {40, "ui:HUD/TutorialMissileBtn.active", false},
-               {41.1, "ui:HUD/TutorialCongratsPanel.active", false},
-               {41.1, "ui:HUD/TutorialMissileBtn.active", true},
-               {41.1, "ui:Tutorial/GroundTarget1.active", true},
-               {45, "state", 3},
-               {46.1, "pref:IsTutorial", 1},
-               {47, "state", nullptr},  // the menu scene has no mission
-           });
+  check(d,
+        {
+            {1.1, "ui:HUD/TutorialPanel.active", true},
+            {1.1, "ui:HUD/GamePlayePanel.active", false},
+            {1.6, "ui:HUD/TutorialPanel/TakeOffBtn.active", false},
+            {1.6, "ui:HUD/TutorialPanel/TakeOffArrow.active", false},
+            {1.6, "ui:HUD/TutorialPanel.active", true},
+            {1.6, "ui:Tutorial/GateFront.active", false},
+            {4, "ui:Tutorial/GateFront.active", true},
+            {4, "ui:HUD/TutorialPanel/ForwardBtn.active", true},
+            {4, "HelicopterController.startPosition", true},
+            {4, "ui:Tutorial/GateDown.active", false},
+            {14, "ui:Tutorial/GateFront.active", false},
+            {14, "ui:Tutorial/GateDown.active", true},
+            // The line of instructions follows the course.
+            {4, "ui:HUD/TutorialPanel/Hint.text", "Fly forward through the gates: 4 gates to go"},
+            {14, "ui:HUD/TutorialPanel/Hint.text", "Fly through the next gate: 3 gates to go"},
+            {40, "ui:HUD/TutorialPanel/Hint.text", "Destroy the tank ahead with a guided missile"},
+            {40, "ui:Tutorial/GateDown.active", false},
+            {40, "ui:Tutorial/GateLeft.active", false},
+            {40, "ui:Tutorial/GateRight.active", false},
+            {40, "ui:HUD/TutorialCongratsPanel.active", true},
+            {40, "ui:HUD/TutorialMissileBtn.active", false},
+            {41.1, "ui:HUD/TutorialCongratsPanel.active", false},
+            {41.1, "ui:HUD/TutorialMissileBtn.active", true},
+            {41.1, "ui:Tutorial/GroundTarget1.active", true},
+            {45, "state", 3},
+            {46.1, "pref:IsTutorial", 1},
+            {47, "state", nullptr},  // the menu scene has no mission
+        });
   EXPECT_LT(d.at({4400, "HeliWeapons.RocketsFast"}).get<int>(),
             d.at({4110, "HeliWeapons.RocketsFast"}).get<int>())
       << "the exercise's missile button fires";
+}
+
+TEST(TutorialInTheGame, EscapePausesTheCourseAndResumingBringsItsPanelBack) {
+  const Dumps d = simulate("--level 1", "tutorial_course_pause.script");
+  check(d, {
+               {3.1, "state", 0},
+               {3.1, "ui:HUD/TutorialPanel.active", false},
+               {3.1, "ui:HUD/GamePausePanel.active", true},
+               {4.1, "state", 3},
+               {4.1, "ui:HUD/TutorialPanel.active", true},
+               {4.1, "ui:HUD/GamePlayePanel.active", false},
+           });
 }
 
 TEST(TutorialInTheGame, TutorialSceneCardsStepAndSkipToTheMenu) {

@@ -282,7 +282,8 @@ TEST_F(UnitMarkers, WarshipLabelSitsLowerAndSomeUnitsGetNoArrow) {
   }
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0]->text, "780 m");
-  EXPECT_GT(labels[0]->rect.w, 0) << "the label stays centred on the unit at no health";
+  EXPECT_NEAR(labels[0]->rect.w, 0.2f * 256, 1e-3)
+      << "the label keeps its place over the unit whatever the health left";
   EXPECT_TRUE(bars.empty());
 }
 

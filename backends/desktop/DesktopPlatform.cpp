@@ -79,6 +79,7 @@ struct DesktopPlatform::State {
   bool focusLost = false, minimised = false, paused = false;
   bool fullscreen = false;
   bool prefsDirty = false;
+  int displayRequest = 0;  // the settings panel's last "displayRequest" applied
   Clock::time_point prefsChanged;
   Clock::time_point lastImGui = Clock::now();
   Clock::time_point lastPresent{}, firstPresent{};
@@ -238,6 +239,25 @@ struct DesktopPlatform::State {
     return down;
   }
 
+  // The settings panel writes the size, fullscreen and vsync it wants, then bumps
+  // "displayRequest"; the window follows on the next frame.
+  void followDisplaySettings() {
+    const int request = prefs().getInt("displayRequest", 0);
+    if (request == displayRequest || options.benchSeconds > 0) return;
+    displayRequest = request;
+    const bool wantFull = prefs().getInt("windowFullscreen", 0) != 0;
+    if (wantFull != fullscreen) {
+      fullscreen = wantFull;
+      SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    if (!fullscreen) {
+      const int w = std::max(kMinWidth, prefs().getInt("windowWidth", kDefaultWidth));
+      const int h = std::max(kMinHeight, prefs().getInt("windowHeight", kDefaultHeight));
+      SDL_SetWindowSize(window, w, h);
+    }
+    SDL_GL_SetSwapInterval(prefs().getInt("vsync", 1) != 0 ? 1 : 0);
+  }
+
   void toggleFullscreen() {
     fullscreen = !fullscreen;
     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -322,7 +342,8 @@ void DesktopPlatform::open(World& world) {
   SDL_SetWindowMinimumSize(s.window, kMinWidth, kMinHeight);
   SDL_GL_MakeCurrent(s.window, s.gl);
   // Replays and benchmarks measure the renderer, not the display.
-  SDL_GL_SetSwapInterval(bench ? 0 : 1);
+  SDL_GL_SetSwapInterval(bench || prefs().getInt("vsync", 1) == 0 ? 0 : 1);
+  s.displayRequest = prefs().getInt("displayRequest", 0);
   setGlslDialect(s.es ? GlslDialect::Es300 : GlslDialect::Core330);
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -434,6 +455,7 @@ bool DesktopPlatform::pump(World& world) {
     }
   }
   s.setPaused(world, s.focusLost || s.minimised);
+  s.followDisplaySettings();
   s.syncSize(world);
   const auto now = Clock::now();
   const float dt = std::min(0.1f, std::chrono::duration<float>(now - s.lastPump).count());

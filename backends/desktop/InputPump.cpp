@@ -17,46 +17,12 @@ constexpr float kTiltDegrees = 30;  // full stick or a held arrow tips the "devi
 // radius of the height), bottom-left where a phone HUD puts its stick.
 constexpr float kPadHomeX = 0.16f, kPadHomeY = 0.26f, kPadRadius = 0.11f;
 
-// Controller buttons as the keys the game reads; each also arrives as "gamepad <button>".
-const char* padKey(SDL_GameControllerButton b) {
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_A:
-      return "return";
-    case SDL_CONTROLLER_BUTTON_B:
-      return "escape";
-    case SDL_CONTROLLER_BUTTON_X:
-      return "f";
-    case SDL_CONTROLLER_BUTTON_Y:
-      return "r";
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-      return "q";
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-      return "e";
-    case SDL_CONTROLLER_BUTTON_START:
-      return "escape";
-    case SDL_CONTROLLER_BUTTON_BACK:
-      return "tab";
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-      return "left shift";
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
-      return "h";
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      return "up";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      return "down";
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      return "left";
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      return "right";
-    default:
-      return nullptr;
-  }
-}
-// Right trigger: the gun (engine up on the keyboard panel); left trigger: bombs (engine down).
-const char* const kTriggerKeys[2] = {"c", "space"};
-// The left stick pushed this far forward or back also holds "w" / "s" (forward / backward).
-constexpr float kStickThrottle = 0.6f;
+// Controller input arrives as "gamepad <button>" names; the engine's key bindings turn them into
+// the game's keys (the gun on the right trigger and so on: see KeyBindings.h).
 const char* const kTriggerNames[2] = {"gamepad lefttrigger", "gamepad righttrigger"};
+// The left stick pushed this far forward or back also holds these (forward / backward).
+constexpr float kStickThrottle = 0.6f;
+const char* const kStickNames[2] = {"gamepad leftstickup", "gamepad leftstickdown"};
 
 float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
   return std::clamp(SDL_GameControllerGetAxis(c, a) / 32767.f, -1.f, 1.f);
@@ -167,8 +133,6 @@ void InputPump::closeControllers() {
 void InputPump::padButton(Input& in, SDL_GameControllerButton b, bool down) {
   if (const char* name = SDL_GameControllerGetStringForButton(b))
     in.feedKey(std::string("gamepad ") + name, down);
-  if (const char* key = padKey(b)) in.feedKey(key, down);
-  if (b == SDL_CONTROLLER_BUTTON_A) in.feedKey("1", down);  // also the first missile
 }
 
 void InputPump::handle(const SDL_Event& e, Input& in, float ppp, int width, int height) {
@@ -273,7 +237,6 @@ void InputPump::update(Input& in, int width, int height, float dt) {
   for (int i = 0; i < 2; ++i) {
     const bool down = trig[i] > kTriggerDown;
     if (down != triggerDown_[i]) {
-      in.feedKey(kTriggerKeys[i], down);
       in.feedKey(kTriggerNames[i], down);
       triggerDown_[i] = down;
     }
@@ -282,7 +245,7 @@ void InputPump::update(Input& in, int width, int height, float dt) {
   const bool throttle[2] = {left.y > kStickThrottle, left.y < -kStickThrottle};
   for (int i = 0; i < 2; ++i)
     if (throttle[i] != stickThrottle_[i]) {
-      in.feedKey(i == 0 ? "w" : "s", throttle[i]);
+      in.feedKey(kStickNames[i], throttle[i]);
       stickThrottle_[i] = throttle[i];
     }
 

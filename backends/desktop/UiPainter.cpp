@@ -369,7 +369,13 @@ void UiPainter::drawImage(ImDrawList* dl, const UiDrawItem& item, float screenH)
 void UiPainter::drawOverlay(World& world, ImDrawList* dl) {
   const Overlay* ov = world.findSystem<Overlay>();
   if (!ov) return;
-  for (const OverlayCommand& c : ov->layout()) {
+  // Markers and bars first, then the decluttered labels over them: one unit's arrow never hides
+  // another's distance.
+  std::vector<OverlayCommand> cmds = ov->layout();
+  std::stable_partition(cmds.begin(), cmds.end(), [](const OverlayCommand& c) {
+    return c.kind != OverlayCommand::Kind::Label || !c.style.backing;
+  });
+  for (const OverlayCommand& c : cmds) {
     const ImVec2 p0(c.rect.x, c.rect.y), p1(c.rect.x + c.rect.w, c.rect.y + c.rect.h);
     switch (c.kind) {
       case OverlayCommand::Kind::Box:
@@ -544,6 +550,8 @@ void UiPainter::drawAds(World& world, ImDrawList* dl, Vec2 screen) {
   for (const AdOverlay& ad : ads->overlays()) {
     if (!ad.visible) continue;
     if (ad.kind == AdKind::Banner) {
+      // A banner shows only in a slot: with none up the screen shows play, which it never covers.
+      if (!slot) continue;
       float w = (ad.width > 0 ? ad.width : 320) * s, h = (ad.height > 0 ? ad.height : 50) * s;
       const bool top = ad.anchor.find("top") != std::string::npos;
       const bool left = ad.anchor.find("left") != std::string::npos;

@@ -19,7 +19,8 @@ class AudioSource : public Component {
   ClipRef clip;  // what play() plays; changing it does not affect a voice already playing
   bool playOnAwake = true;
   bool loop = false;
-  float volume = 1;  // 0..1
+  float volume = 1;    // 0..1
+  bool music = false;  // mixed under the music volume, else under the effects volume
   float pitch = 1;
   float spatialBlend = 0;  // 0 2D .. 1 3D
   float minDistance = 1;   // metres: full volume within
@@ -54,6 +55,7 @@ class AudioSource : public Component {
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("loop", &AudioSource::loop)
         .field("volume", &AudioSource::volume)
+        .field("music", &AudioSource::music)
         .field("pitch", &AudioSource::pitch)
         .field("spatialBlend", &AudioSource::spatialBlend)
         .field("minDistance", &AudioSource::minDistance)

@@ -7,6 +7,10 @@
 
 namespace rw {
 
+float AudioSystem::volumeFor(const AudioSource& source) const {
+  return master_ * (source.music ? music_ : effects_);
+}
+
 float distanceGain(float distance, float minDistance, float maxDistance) {
   if (minDistance <= 0) return 1;
   const float d = std::clamp(distance, minDistance, std::max(minDistance, maxDistance));
@@ -31,7 +35,7 @@ void AudioSystem::remove(AudioListener* l) { eraseOne(listeners_, l); }
 
 std::vector<VoiceState> AudioSystem::voices() const {
   std::vector<VoiceState> out;
-  for (const AudioSource* s : sources_) s->collectVoices(out, master_, paused_);
+  for (const AudioSource* s : sources_) s->collectVoices(out, volumeFor(*s), paused_);
   return out;
 }
 
@@ -57,7 +61,7 @@ void AudioSystem::endFrame() {
   for (AudioSource* s : sources_) s->advance(dt, paused_);
   if (!backend_) return;
   scratch_.clear();
-  for (const AudioSource* s : sources_) s->collectVoices(scratch_, master_, paused_);
+  for (const AudioSource* s : sources_) s->collectVoices(scratch_, volumeFor(*s), paused_);
   backend_->mix(scratch_, listener());
 }
 

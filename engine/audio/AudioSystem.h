@@ -64,6 +64,12 @@ class AudioSystem : public System {
   // 0..1, multiplies every voice.
   void setMasterVolume(float v) { master_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
   float masterVolume() const { return master_; }
+  // Under the master volume: sources marked as music (AudioSource::music) and all the others.
+  void setMixVolumes(float music, float effects) {
+    music_ = music < 0 ? 0 : (music > 1 ? 1 : music);
+    effects_ = effects < 0 ? 0 : (effects > 1 ? 1 : effects);
+  }
+  float volumeFor(const AudioSource& source) const;
 
   // Null: headless, nothing is output.
   void setBackend(std::shared_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
@@ -90,6 +96,7 @@ class AudioSystem : public System {
   std::shared_ptr<AudioBackend> backend_;
   bool paused_ = false;
   float master_ = 1;
+  float music_ = 1, effects_ = 1;
   std::vector<VoiceState> scratch_;
 };
 

@@ -50,7 +50,44 @@ void Input::feedKey(std::string_view name, bool down) {
   if (name.empty()) return;
   std::string n(name);
   for (char& c : n) c = lower(c);
-  keyEvents_.push_back({std::move(n), down});
+  if (down) rawPending_.push_back(n);
+  if (!bindingsSet_) reloadBindings();
+  if (bindings_.empty()) {
+    pushKey(std::move(n), down);
+    return;
+  }
+  bool isAction = false, bound = false;
+  for (const KeyBinding& b : bindings_) {
+    if (b.action == n) isAction = true;
+    if (b.key == n || contains(b.pads, n)) {
+      bound = true;
+      pressAction(b.action, n, down);
+    }
+  }
+  if (isPadButtonName(n) || (!isAction && !bound)) pushKey(std::move(n), down);
+}
+
+void Input::pushKey(std::string name, bool down) { keyEvents_.push_back({std::move(name), down}); }
+
+// An action held by two sources (a key and a button) stays down until both let go.
+void Input::pressAction(const std::string& action, const std::string& source, bool down) {
+  auto it = std::find_if(holders_.begin(), holders_.end(),
+                         [&](const Holders& h) { return h.action == action; });
+  if (it == holders_.end()) it = holders_.insert(holders_.end(), Holders{action, {}});
+  auto& src = it->sources;
+  const bool was = !src.empty();
+  if (down && !contains(src, source)) src.push_back(source);
+  if (!down) src.erase(std::remove(src.begin(), src.end(), source), src.end());
+  if (was != !src.empty()) pushKey(action, !src.empty());
+}
+
+void Input::setBindings(std::vector<KeyBinding> table) {
+  bindings_ = std::move(table);
+  bindingsSet_ = true;
+  // What was held under the old table lets go (a key moved mid-press must not stick).
+  for (auto& h : holders_)
+    if (!h.sources.empty()) pushKey(h.action, false);
+  holders_.clear();
 }
 
 void Input::feedTouch(int fingerId, Vec2 pixelPos, TouchPhase phase) {
@@ -79,6 +116,7 @@ void Input::feedAccelerometer(Vec3 g) {
 void Input::feedText(std::string_view utf8) { pendingText_ += utf8; }
 
 void Input::releaseAll() {
+  holders_.clear();
   for (auto& k : keys_)
     if (k.s.held) keyEvents_.push_back({k.name, false});
   for (int b = 0; b < kMouseButtons; ++b)
@@ -181,6 +219,9 @@ void Input::applyTouch(const TouchEvent& e, std::vector<int>& edged,
 }
 
 void Input::beginFrame() {
+  if (!bindingsSet_) reloadBindings();  // readers of bindings() see the table before any key
+  rawPressed_.swap(rawPending_);
+  rawPending_.clear();
   // Keys: one edge per key per frame; the rest waits for the next frame.
   for (auto& k : keys_) k.s.pressed = k.s.released = false;
   if (!keyEvents_.empty()) {

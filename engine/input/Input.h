@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/input/KeyBindings.h"
 #include "engine/math/Types.h"
 
 namespace rw {
@@ -47,8 +48,13 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 std::optional<TouchPhase> parseTouchPhase(std::string_view name);
 const char* touchPhaseName(TouchPhase phase);
 
-// True for a name in the list above (any case), the names scripts may press.
+// True for a name in the list above (any case), or a controller name ("gamepad a", see
+// KeyBindings.h): the names scripts may press.
 bool isKnownKeyName(std::string_view name);
+// True for "gamepad <button>": the controller names backends feed and scripts may press.
+bool isPadButtonName(std::string_view name);
+// "gamepad righttrigger" -> "RT"; null for anything that is not a controller button.
+const char* padButtonShownName(std::string_view name);
 
 struct Touch {
   int fingerId = 0;
@@ -82,6 +88,18 @@ class Input : public System {
   // Lifts every key, button and finger (window focus lost, application paused): releases show
   // next frame, touches end as Canceled.
   void releaseAll();
+
+  // [SECTION] Bindings. Fed keys and controller names are translated through the table: a key
+  // or button bound to an action presses the action's name; an action's own key, once moved
+  // elsewhere, presses nothing; other keys pass as they are, and controller names always also
+  // arrive under their own name. An empty table passes everything through. Until set, the
+  // table is read from KeyBindings::current() at the first key fed.
+  void setBindings(std::vector<KeyBinding> table);
+  void reloadBindings() { setBindings(KeyBindings::current()); }
+  const std::vector<KeyBinding>& bindings() const { return bindings_; }
+  // Keys and controller names pressed since the previous frame as fed, before translation
+  // (what a rebinding screen listens for).
+  const std::vector<std::string>& rawPressed() const { return rawPressed_; }
 
   // [SECTION] Screen
   int screenWidth() const { return width_; }
@@ -163,6 +181,18 @@ class Input : public System {
 
   bool pointerPressed_ = false;
   Vec2 pointerPressPos_{0, 0};
+
+  void pushKey(std::string name, bool down);
+  void pressAction(const std::string& action, const std::string& source, bool down);
+
+  std::vector<KeyBinding> bindings_;
+  bool bindingsSet_ = false;
+  struct Holders {
+    std::string action;
+    std::vector<std::string> sources;  // fed names holding it down
+  };
+  std::vector<Holders> holders_;
+  std::vector<std::string> rawPressed_, rawPending_;
 
   std::string text_, pendingText_;
   Vec3 accel_{0, 0, -1}, pendingAccel_{0, 0, -1};

@@ -8,6 +8,48 @@
 
 namespace rw {
 
+namespace {
+
+struct PadName {
+  const char* name;  // after "gamepad "
+  const char* shown;
+};
+// SDL's controller button names, the triggers, and the left stick held forward or back.
+constexpr PadName kPads[] = {
+    {"a", "A"},
+    {"b", "B"},
+    {"x", "X"},
+    {"y", "Y"},
+    {"back", "Back"},
+    {"guide", "Guide"},
+    {"start", "Start"},
+    {"leftstick", "LS click"},
+    {"rightstick", "RS click"},
+    {"leftshoulder", "LB"},
+    {"rightshoulder", "RB"},
+    {"dpup", "D-pad up"},
+    {"dpdown", "D-pad down"},
+    {"dpleft", "D-pad left"},
+    {"dpright", "D-pad right"},
+    {"lefttrigger", "LT"},
+    {"righttrigger", "RT"},
+    {"leftstickup", "LS forward"},
+    {"leftstickdown", "LS back"},
+};
+constexpr std::string_view kPadPrefix = "gamepad ";
+
+}  // namespace
+
+const char* padButtonShownName(std::string_view name) {
+  if (name.substr(0, kPadPrefix.size()) != kPadPrefix) return nullptr;
+  const std::string_view rest = name.substr(kPadPrefix.size());
+  for (const PadName& p : kPads)
+    if (rest == p.name) return p.shown;
+  return nullptr;
+}
+
+bool isPadButtonName(std::string_view name) { return padButtonShownName(name) != nullptr; }
+
 std::optional<TouchPhase> parseTouchPhase(std::string_view name) {
   if (name == "began") return TouchPhase::Began;
   if (name == "moved") return TouchPhase::Moved;
@@ -36,6 +78,7 @@ const char* touchPhaseName(TouchPhase phase) {
 bool isKnownKeyName(std::string_view name) {
   std::string n(name);
   for (char& c : n) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (isPadButtonName(n)) return true;
   if (n.size() == 1 && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= '0' && n[0] <= '9'))) return true;
   if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
     int f = 0;

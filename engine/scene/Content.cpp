@@ -75,6 +75,13 @@ Content::Content(World& world) : world_(world) {}
 
 std::filesystem::path Content::defaultRoot() {
   if (const char* env = std::getenv("RW_CONTENT_DIR"); env && *env) return env;
+  // Installed: the content beside the binary (share/rotorwing/content from bin/).
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = exe.parent_path() / RW_INSTALLED_CONTENT;
+    if (std::filesystem::is_regular_file(installed / "scenes" / "build.json", ec)) return installed;
+  }
   return std::filesystem::path(RW_SOURCE_DIR) / "content";
 }
 

@@ -32,7 +32,8 @@ class Content : public System, public SceneSource {
   // Reads the build order; throws ContentError.
   void open(const std::filesystem::path& root);
   const std::filesystem::path& root() const { return root_; }
-  // The folder shipped with the build: $RW_CONTENT_DIR, else the source tree's content/.
+  // The folder shipped with the build: $RW_CONTENT_DIR, else an installed game's (beside its
+  // binary, share/rotorwing/content), else the source tree's content/.
   static std::filesystem::path defaultRoot();
 
   // SceneSource

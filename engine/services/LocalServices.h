@@ -59,7 +59,8 @@ class LocalAds : public BannerAdNetwork, public VideoAdNetwork {
   // [SECTION] Model for the backends
   // The banner (when loaded) and the full-screen advert showing, if any.
   std::vector<AdOverlay> overlays() const;
-  bool fullScreenShowing() const { return full_.has_value(); }
+  bool fullScreenShowing() const override { return full_.has_value(); }
+  bool bannerShowing() const override { return bannerLoaded_ && bannerVisible_; }
   // The player's close (or skip) of a full-screen advert; ignored for unknown ids and, for
   // interstitials and plain videos, before the close button is enabled.
   void close(uint64_t id);

@@ -90,6 +90,9 @@ AnalyticsService& Services::analytics() { return *reg().analytics; }
 GamesService& Services::games() { return *reg().games; }
 ToastService& Services::toasts() { return *reg().toasts; }
 PurchaseService& Services::purchases() { return *reg().purchases; }
+bool Services::fullScreenAdShowing() {
+  return banner().fullScreenShowing() || video().fullScreenShowing();
+}
 void Services::setBanner(std::shared_ptr<BannerAdNetwork> s) {
   reg().banner = s ? std::move(s) : reg().localAds;
 }

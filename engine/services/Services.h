@@ -40,6 +40,10 @@ class BannerAdNetwork {
   virtual void loadInterstitial(const std::string& unitId, std::function<void()> onClosed) = 0;
   virtual bool interstitialLoaded() const = 0;
   virtual void showInterstitial() = 0;
+  // The banner is loaded and shown.
+  virtual bool bannerShowing() const { return false; }
+  // An interstitial (or any full-screen advert of this network) covers the screen.
+  virtual bool fullScreenShowing() const { return false; }
 };
 
 // Video network with named placements ("video", "rewardedVideo").
@@ -50,6 +54,8 @@ class VideoAdNetwork {
   virtual bool isReady(const std::string& placement) const = 0;
   // `done` runs once with the outcome when the video ends (Failed at once when not ready).
   virtual void show(const std::string& placement, std::function<void(AdOutcome)> done) = 0;
+  // A video covers the screen.
+  virtual bool fullScreenShowing() const { return false; }
 };
 
 // [SECTION] Analytics
@@ -152,6 +158,8 @@ class Services {
   static GamesService& games();
   static ToastService& toasts();
   static PurchaseService& purchases();
+  // Any network's full-screen advert is up: the player cannot reach the game under it.
+  static bool fullScreenAdShowing();
   static void setBanner(std::shared_ptr<BannerAdNetwork> s);
   static void setVideo(std::shared_ptr<VideoAdNetwork> s);
   static void setAnalytics(std::shared_ptr<AnalyticsService> s);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
 
 namespace rw {
@@ -265,6 +266,12 @@ void ModalPanel::onEnable() { world().system<UiSystem>().addModal(this); }
 
 void ModalPanel::onDisable() {
   if (auto* ui = world().findSystem<UiSystem>()) ui->removeModal(this);
+}
+
+void BannerView::onUpdate() {
+  Object* o = shown.get();
+  const bool on = Services::banner().bannerShowing();
+  if (o && o->activeSelf() != on) o->setActive(on);
 }
 
 void BannerSlot::onEnable() { world().system<UiSystem>().addBannerSlot(this); }

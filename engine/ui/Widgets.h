@@ -227,13 +227,24 @@ class ModalPanel : public Component {
 
 // The place a banner advert takes on a screen that shows no play (pause, results): a rectangle
 // no control uses. The backends fit a showing banner into the active slot that was enabled
-// last, keeping its aspect; with no slot active it stays at its own anchor.
+// last, keeping its aspect; with no slot active the screen shows play and no banner is drawn.
 class BannerSlot : public Component {
   RW_COMPONENT(BannerSlot)
  public:
   void onEnable() override;
   void onDisable() override;
   static void describe(TypeBuilder<BannerSlot>& t) { (void)t; }
+};
+
+// The banner advert as a widget: `shown` is made active while the banner network shows its
+// banner, so scripts and layouts read it like any other widget (`ui:HUD/AdBanner/Shown.active`).
+// Put it on an object that stays active.
+class BannerView : public Component {
+  RW_COMPONENT(BannerView)
+ public:
+  Weak<Object> shown;
+  void onUpdate() override;
+  static void describe(TypeBuilder<BannerView>& t) { t.field("shown", &BannerView::shown); }
 };
 
 // Flips on click. graphic (the checkmark) is enabled while on.

@@ -4,6 +4,7 @@
 #include "engine/scene/Content.h"
 #include "game/audio/AutoDestroySoundSource.h"
 #include "game/audio/SoundSettings.h"
+#include "game/frontend/DesktopSettings.h"
 #include "game/mission/MissionState.h"
 
 // [SECTION] Index: helpers, first-enabled step, per-frame step, chatter, cues, one-shots.
@@ -42,6 +43,8 @@ bool bulletShootSoundIndexOf(const rw::Object& player, int& out) {
 // [SECTION] First-enabled step
 void SoundManager::onStart() {
   IsShouldPlayBGMusic = true;
+  if (rw::AudioSource* music = BgMusic.get()) music->music = true;
+  DesktopSettings::applyAudio(world());
   loadedScene = world().activeSceneIndex();
   soundOn = !soundMuted();
   ShouldPlayRandomSound = radioChatterOn();

@@ -9,6 +9,7 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/MainMenuManagerNew.h"
@@ -314,6 +315,12 @@ void Autopilot::beginFrame() {
       rw::clickWidget(world_, "Canvas/GoButton", nullptr);
       lastStartPress_ = frame_;
     }
+    return;
+  }
+  // A full-screen advert takes every press: a player waits it out, and so does the autopilot.
+  if (rw::Services::fullScreenAdShowing()) {
+    if (activity_ != "advert") releaseAll();
+    activity_ = "advert";
     return;
   }
   switch (gm->CurrentGameState) {

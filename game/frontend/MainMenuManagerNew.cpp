@@ -16,6 +16,8 @@
 #include "game/frontend/CSVReading.h"
 #include "game/frontend/CashFormat.h"
 #include "game/frontend/ColorChanger.h"
+#include "game/frontend/ControlsHelp.h"
+#include "game/frontend/DesktopSettings.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/MenuWidgets.h"
 #include "game/frontend/ProfileKeys.h"
@@ -234,7 +236,11 @@ void MainMenuManagerNew::onUpdate() {
   if (IsLoading)
     if (rw::Image* fill = LoadingFill.get())
       fill->setFillAmount(static_cast<float>(world().time().time() - loadingSince_) / kLoadDelay);
-  if (rw::input().keyPressed("escape") && !IsLoading) BackBtnClick();
+  // A panel over the screen (keys and display, the controls help) takes Escape itself.
+  const ControlsHelp* help = getComponent<ControlsHelp>();
+  if (rw::input().keyPressed("escape") && !IsLoading && !DesktopSettings::takesEscape(world()) &&
+      !(help && help->isOpen()))
+    BackBtnClick();
 }
 
 void MainMenuManagerNew::UpdateUpperbarCash() {

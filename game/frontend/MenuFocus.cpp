@@ -20,6 +20,12 @@ void MenuFocus::onUpdate() {
   rw::Input& in = rw::input();
   rw::UiSystem& ui = world().system<rw::UiSystem>();
   if (in.pointerPressed()) visible = false;
+  if (modalOnly && !rw::modalPanelUp(world())) {
+    visible = false;
+    focused = nullptr;
+    placeFrame();
+    return;
+  }
 
   // What a tap could reach now: shown, interactable, and not under another screen's backing.
   std::vector<rw::Button*> reachable;
@@ -44,7 +50,12 @@ void MenuFocus::onUpdate() {
   for (const auto& a : arrows)
     if (in.keyPressed(a.key)) move(a.dir, reachable);
   if (in.keyPressed("return") || in.keyPressed("enter")) {
-    if (visible && focused) {
+    if (!visible && reachable.size() == 1) {
+      // One button on the screen (a briefing's START): nothing to choose, Enter presses it.
+      focused = reachable.front();
+      visible = true;
+      focused->pointerClick();
+    } else if (visible && focused) {
       focused->pointerClick();
     } else {
       move({0, 0}, reachable);  // the first press shows where Enter would go

@@ -2,9 +2,9 @@
 // Keyboard and controller use of the menus. The arrows (d-pad) move a visible focus between the
 // buttons a tap could reach on the screen shown: a modal panel's backing blocks the ones under
 // it, so the focus never leaves the panel on top. Enter (controller A) presses the focused
-// button; Escape (B) stays the menu's back button. A mouse or touch press hides the focus until
-// the next arrow. FocusFrame, a widget drawn last on the canvas and no raycast target, is laid
-// over the focused button every frame.
+// button (the only one at once, when a screen has just one); Escape (B) stays the menu's back
+// button. A mouse or touch press hides the focus until the next arrow. FocusFrame, a widget drawn
+// last on the canvas and no raycast target, is laid over the focused button every frame.
 #include <string>
 
 #include "engine/core/World.h"
@@ -17,6 +17,8 @@ class MenuFocus : public rw::Component {
   rw::Weak<rw::UiRect> FocusFrame;  // anchored at the canvas's bottom-left corner
   rw::Weak<rw::Canvas> canvas;
   float FramePadding = 6;  // layout units around the focused button
+  // Only while a modal panel is up (the mission: the HUD's own keys fly the helicopter).
+  bool modalOnly = false;
 
   rw::Weak<rw::Button> focused;
   std::string focusedName;  // the focused button's object name ("" when none is shown)
@@ -28,6 +30,7 @@ class MenuFocus : public rw::Component {
     t.field("FocusFrame", &MenuFocus::FocusFrame)
         .field("canvas", &MenuFocus::canvas)
         .field("FramePadding", &MenuFocus::FramePadding)
+        .field("modalOnly", &MenuFocus::modalOnly)
         .field("focusedName", &MenuFocus::focusedName)
         .field("visible", &MenuFocus::visible);
   }

@@ -74,6 +74,16 @@ inline constexpr float kDefaultUdsens = 13.f;
 // float; read as 1.15. Left-right sensitivity of the mission settings panel.
 inline constexpr const char* lrsens = "lrsens";
 inline constexpr float kDefaultLrsens = 1.15f;
+// int; read as 0. 1 flips the vertical aim: pushing up (stick, tilt, arrows) dives.
+inline constexpr const char* invertAim = "invertAim";
+// int; read as 0. 1: the flight-school helicopter holds its height and heading when let go.
+inline constexpr const char* hoverAssist = "hoverAssist";
+// floats 0..1; read as 1. Every sound, then music and effects under it.
+inline constexpr const char* volumeMaster = "volumeMaster";
+inline constexpr const char* volumeMusic = "volumeMusic";
+inline constexpr const char* volumeEffects = "volumeEffects";
+// int; read as 1. The desktop window waits for the display's refresh.
+inline constexpr const char* vsync = "vsync";
 // int; read as 0. 0 = sound on, non-zero = every sound effect and music off.
 inline constexpr const char* sound = "sound";
 // int; 1, written by the main menu at creation when missing. Radio chatter setting.

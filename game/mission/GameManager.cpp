@@ -5,14 +5,18 @@
 #include "engine/core/Device.h"
 #include "engine/core/Globals.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Animator.h"
 #include "game/audio/SoundManager.h"
 #include "game/audio/SoundSettings.h"
+#include "game/frontend/ControlsHelp.h"
+#include "game/frontend/DesktopSettings.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/GameManagerHelpers.h"
 #include "game/mission/ValuesSettingScript.h"
+#include "game/mission/tutorial/GamePlayTutorial.h"
 #include "game/player/HeliWeapons.h"
 #include "game/player/HelicopterController.h"
 #include "game/services/Ads_Manager.h"
@@ -209,6 +213,19 @@ void GameManager::onStart() {
 // [SECTION] Per frame
 
 void GameManager::onUpdate() {
+  // Escape (controller B) backs out of the pause screens as their buttons do; a panel above
+  // them takes it first.
+  if (CurrentGameState == GameState::GamePause && rw::input().keyPressed("escape") &&
+      !DesktopSettings::takesEscape(world())) {
+    const ControlsHelp* help = world().findObjectOfType<ControlsHelp>();
+    if (help && help->isOpen()) {
+      // closes itself
+    } else if (shown(SettingPanel)) {
+      press(MissionButton::CloseSettings);
+    } else if (shown(GamePausePanel)) {
+      press(MissionButton::Resume);
+    }
+  }
   if (CurrentGameState == GameState::GamePlay) {
     if (!valuesSettingScript) valuesSettingScript = getComponent<ValuesSettingScript>();
     ValuesSettingScript* v = valuesSettingScript.get();
@@ -234,12 +251,7 @@ void GameManager::onUpdate() {
 
   if (isGameOver && CurrentGameState == GameState::GamePlay) failTransition();
   if (IsGamePause && CurrentGameState == GameState::GamePlay) {
-    CurrentGameState = GameState::GamePause;
-    setAlarm(false);
-    show(GamePausePanel, true);
-    showPauseTexts();
-    world().time().setTimeScale(0);
-    show(GamePlayePanel, false);
+    enterPause();
     if (ControlIndex == 2) {
       showChild(ControlsParent, 0, true);
       showChild(ControlsParent, 1, false);
@@ -289,13 +301,33 @@ void GameManager::onLateUpdate() {
 
 void GameManager::onApplicationPause(bool) {
   if (CurrentGameState != GameState::GamePlay) return;
-  CurrentGameState = GameState::GamePause;
   IsGamePause = true;
+  enterPause();
+}
+
+// The pause screen over whichever play screen is up (the HUD, or the flight course's panel),
+// which resuming brings back.
+void GameManager::enterPause() {
+  CurrentGameState = GameState::GamePause;
   setAlarm(false);
   show(GamePausePanel, true);
   showPauseTexts();
   world().time().setTimeScale(0);
+  resumePanel_ = GamePlayePanel;
+  if (GamePlayTutorial* course = GamePlayTutorial::instance.get())
+    if (shown(course->tutorialPanel)) resumePanel_ = course->tutorialPanel;
   show(GamePlayePanel, false);
+  show(resumePanel_, false);
+}
+
+void GameManager::resumePlay() {
+  hideBanner();
+  world().time().setTimeScale(1);
+  CurrentGameState = GameState::GamePlay;
+  IsGamePause = false;
+  show(GamePausePanel, false);
+  // Without it the player would be left with no controls.
+  show(resumePanel_ ? resumePanel_ : GamePlayePanel, true);
 }
 
 void GameManager::describe(rw::TypeBuilder<GameManager>& t) {
@@ -336,6 +368,8 @@ void GameManager::describe(rw::TypeBuilder<GameManager>& t) {
       .field("GameCompleteButton", &G::GameCompleteButton)
       .field("playerHealthSlider", &G::playerHealthSlider)
       .field("UpDownSlider", &G::UpDownSlider)
+      .field("Scheme1Btn", &G::Scheme1Btn)
+      .field("Scheme2Btn", &G::Scheme2Btn)
       .field("LeftRightSlider", &G::LeftRightSlider)
       .field("CurrentBulletsTxt", &G::CurrentBulletsTxt)
       .field("RemainingFastMissilesTxt", &G::RemainingFastMissilesTxt)

@@ -96,6 +96,8 @@ class GameManager : public rw::Component {
 
   // [SECTION] HUD widgets
   rw::Weak<rw::Slider> playerHealthSlider, UpDownSlider, LeftRightSlider;
+  // The settings panel's two scheme buttons: the selected one is shown so.
+  rw::Weak<rw::Object> Scheme1Btn, Scheme2Btn;
   rw::Weak<rw::Text> CurrentBulletsTxt, RemainingFastMissilesTxt, RemainingMediumMissilesTxt,
       RemainingSlowMissilesTxt, RemainingBombsTxt, CurrentLevelTxt, EmergencyRepairTxt,
       destroyRewardTxt, TotalGoldGamePauseTxt, TotalDollorGamePauseTxt;
@@ -226,6 +228,7 @@ class GameManager : public rw::Component {
   void click();
   void setAlarm(bool on);
   void enterPause();
+  void resumePlay();  // hides the pause screen and the banner; the covered play screen returns
   void showPauseTexts();
   void adsAlternation();
   void hideBanner();
@@ -262,5 +265,6 @@ class GameManager : public rw::Component {
   int endLevelReward_ = 0, endDestroyReward_ = 0;
   float endAmmoCost_ = 0;
   double endReward_ = 0;
-  bool ratingFroze_ = false;  // the rate dialog set the time scale to 0
+  bool ratingFroze_ = false;          // the rate dialog set the time scale to 0
+  rw::Weak<rw::Object> resumePanel_;  // the play screen the pause screen covers
 };

@@ -1,5 +1,7 @@
 #include "game/mission/GameManager.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/store/Prefs.h"
@@ -79,14 +81,9 @@ void GameManager::press(MissionButton button) {
       break;
     }
     case B::Resume:
-      hideBanner();
       audio.setPaused(false);
       click();
-      world().time().setTimeScale(1);
-      CurrentGameState = GameState::GamePlay;
-      IsGamePause = false;
-      show(GamePlayePanel, true);
-      show(GamePausePanel, false);
+      resumePlay();
       if (healthPercentage() <= 20) setAlarm(true);
       break;
     case B::ClickOnly:
@@ -121,15 +118,9 @@ void GameManager::press(MissionButton button) {
       flares();
       break;
     case B::CloseRewardedAd:  // close the rewarded-ad panel and resume
-      hideBanner();
       click();
-      world().time().setTimeScale(1);
-      IsGamePause = false;
-      show(GamePausePanel, false);
       show(RewardedAdsShowPanel, false);
-      CurrentGameState = GameState::GamePlay;
-      // Without it the player would be left with no controls.
-      show(GamePlayePanel, true);
+      resumePlay();
       break;
     case B::RewardedAdNotReady:
       toast("Video Not Ready");
@@ -183,10 +174,10 @@ void GameManager::press(MissionButton button) {
       break;
     case B::RestoreMissiles:
     case B::RestoreMissilesToo:
-      if (w) {
-        w->RocketsFast = TempFastMissile;
-        w->RocketsMedium = TempMediumMissile;
-        w->RocketsSlow = TempSlowMissile;
+      if (w) {  // back up to the start counts; bought missiles above them stay
+        w->RocketsFast = std::max(w->RocketsFast, TempFastMissile);
+        w->RocketsMedium = std::max(w->RocketsMedium, TempMediumMissile);
+        w->RocketsSlow = std::max(w->RocketsSlow, TempSlowMissile);
       }
       break;
     case B::ControlScheme1:
@@ -265,6 +256,16 @@ void GameManager::controlScheme(int scheme) {
   ControlIndex = scheme;
   Handoff::ControlIndex = scheme;
   rw::prefs().setInt(keys::control, scheme);
+  const rw::Weak<rw::Object>* buttons[2] = {&Scheme1Btn, &Scheme2Btn};
+  for (int i = 0; i < 2; ++i) {
+    rw::Object* b = buttons[i]->get();
+    if (!b) continue;
+    const bool on = scheme == i + 1;
+    if (auto* img = b->getComponent<rw::Image>())
+      img->color = on ? rw::Color{0.18f, 0.49f, 0.2f, 1} : rw::Color{0.18f, 0.3f, 0.42f, 1};
+    if (auto* t = b->getComponentInChildren<rw::Text>(true))
+      t->text = std::string(i == 0 ? "BUTTONS" : "JOYSTICK") + (on ? " - ON" : "");
+  }
   if (scheme == 1) {
     show(Joystick, false);
     if (rw::Component* joy = componentNamed(object(), "CustomJoyStick")) joy->setEnabled(false);

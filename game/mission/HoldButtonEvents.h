@@ -20,6 +20,11 @@ class HoldButtonEvents : public rw::Component {
   void onUpdate() override;
   void onDisable() override;  // a hidden button lets go
 
+ private:
+  bool underModal() const;
+  bool keyArmed_ = false;  // its key went down while the button could be used
+
+ public:
   static void describe(rw::TypeBuilder<HoldButtonEvents>& t) {
     t.field("onPress", &HoldButtonEvents::onPress)
         .field("onRelease", &HoldButtonEvents::onRelease)

@@ -92,7 +92,11 @@ void HeliDrive::onUpdate() {
 
   // The aim is the pitch: aiming up raises the held height, down lowers it.
   float aim = -hc->CameraUD;
+  if (rw::prefs().getInt(keys::invertAim, 0) == 1) aim = -aim;
   aim = std::fabs(aim) < AimDeadZone ? 0.f : std::clamp(aim, -1.f, 1.f);
+  // Aim sensitivity scales the climb rate about the panel's middle setting.
+  aim *= std::clamp(rw::prefs().getFloat(keys::udsens, keys::kDefaultUdsens) / keys::kDefaultUdsens,
+                    0.25f, 2.f);
   if (aim != 0) {
     const float y = transform().position().y;
     // Start from where the helicopter is, so a climb after a descent answers at once.

@@ -419,6 +419,23 @@ void HelicopterController::onFixedUpdate() {
     }
   }
   if (startPosition) tiltSteering(h);
+  hoverAssist(h);
+}
+
+// Let go of every control in the air and the helicopter holds its height and heading instead of
+// drifting (a setting, off by default).
+void HelicopterController::hoverAssist(float h) {
+  rw::Rigidbody* body = HelicopterModel.get();
+  if (!body || IsOnGround || rw::prefs().getInt(keys::hoverAssist, 0) != 1) return;
+  if (up || down || forward || backward || left || right || std::fabs(hMove.x) > 0.05f ||
+      std::fabs(hMove.y) > 0.05f)
+    return;
+  rw::Vec3 v = body->velocity();
+  v.y = rw::math::moveTowards(v.y, 0.f, HoverBrake * h);
+  body->setVelocity(v);
+  rw::Vec3 w = body->angularVelocity();
+  w.y = rw::math::moveTowards(w.y, 0.f, HoverTurnBrake * h);
+  body->setAngularVelocity(w);
 }
 
 // [SECTION] After frame
@@ -478,6 +495,8 @@ void HelicopterController::describe(rw::TypeBuilder<HelicopterController>& t) {
       .field("maxTilt", &C::maxTilt)
       .field("sensitivity", &C::sensitivity)
       .field("horizontalOrientation", &C::horizontalOrientation)
+      .field("HoverBrake", &C::HoverBrake)
+      .field("HoverTurnBrake", &C::HoverTurnBrake)
       // Written through reflection it skips the rotor refresh of setEngineForce().
       .field("EngineForce", &C::_engineForce)
       .field("hMove", &C::hMove)

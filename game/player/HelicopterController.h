@@ -87,6 +87,8 @@ class HelicopterController : public rw::Component, public damage::Receiver {
   float maxTilt = 50;
   float sensitivity = 1.5f;
   bool horizontalOrientation = true;
+  float HoverBrake = 25;       // m/s^2 the hover assist takes off the climb or sink
+  float HoverTurnBrake = 360;  // deg/s^2 it takes off the turn
 
   // [SECTION] State
   rw::Vec2 hMove{0, 0};
@@ -147,6 +149,7 @@ class HelicopterController : public rw::Component, public damage::Receiver {
   static void describe(rw::TypeBuilder<HelicopterController>& t);
 
  private:
+  void hoverAssist(float h);
   void chooseRotors();
   void readInputMode();
   // The frame's steering advance of the movement commands.

@@ -406,6 +406,22 @@ def exclusive():
     ])
 
 # [SECTION] Settings, rating, small panels
+def panel_title(title):
+    return text("Title", rect((0, 1), (1, 1), (0.5, 1), (0, 90), (0, -40)), title, 40, "MiddleCenter", WHITE, True)
+
+def desktop_panels():
+    # Rows are built by the components at run time, under the title.
+    desktop = dim_panel("DesktopPanel", [panel_title("KEYS, SOUND & DISPLAY")], color="#0b1219f4")
+    desktop["components"].append({"type": "DesktopSettings"})
+    help_panel = dim_panel("HelpPanel", [
+        panel_title("CONTROLS"),
+        button("CloseBtn", rect((0.5, 0), None, (0.5, 0), (260, 64), (0, 30)), "CLOSE",
+               [call("toggle", None, MENU, "ControlsHelp")], GREEN),
+    ], color="#0b1219f4")
+    help_panel["components"].append({"type": "ModalPanel"})
+    desktop["components"].append({"type": "ModalPanel"})
+    return [desktop, help_panel]
+
 def settings():
     row = lambda y, label: text("L" + label, rect((0, 1), None, (0, 1), (260, 64), (40, y)), label, 22, "MiddleLeft", GOLD, True)
     S = "Canvas/SettingPanel/Card/"
@@ -418,6 +434,8 @@ def settings():
             row(-170, "SOUND"),
             button("SoundOnBtn", rect((0, 1), None, (0, 1), (280, 64), (300, -170)), "SOUND ON", [dispatch(51)]),
             button("SoundOffBtn", rect((0, 1), None, (0, 1), (280, 64), (300, -170)), "SOUND OFF", [dispatch(52)], RED, active=False),
+            button("DesktopBtn", rect((0, 1), None, (0, 1), (280, 64), (600, -170)), "KEYS & DISPLAY",
+                   [setactive("Canvas/DesktopPanel", True)], BTN, 20),
             row(-250, "FLIGHT SCHOOL"),
             button("TutorialBtn", rect((0, 1), None, (0, 1), (280, 64), (300, -250)), "FLY IT AGAIN",
                    [setactive("Canvas/TutorialMessageBox", True)]),
@@ -635,7 +653,7 @@ def menu_scene():
         simple_screen("CompetitionModePanel", "COMPETITION", "Weekly pilot rankings open with the next season."),
         currency_shop(),
         settings(), upper_bar(), rate_panel(), quit_panel(), congrats(), tutorial_box(),
-    ] + tutorial_guide() + [loading(), focus_frame()]
+    ] + tutorial_guide() + desktop_panels() + [loading(), focus_frame()]
     for d in canvas_children[2:]:
         pass
     scene = {
@@ -648,7 +666,8 @@ def menu_scene():
             {"template": "Sounds/SoundManager", "name": "SoundManager", "tag": "soundmanager",
              "override": {"BgMusic": {"components": [{"type": "AudioSource", "clip": "Music/MenuLoop"}]}}},
             {"name": MENU, "components": [{"type": "CSVReading"}, mgr, tut,
-                                          {"type": "MenuFocus", "FocusFrame": "Canvas/FocusFrame", "canvas": "Canvas"}, {"type": "ShowToast"}, {"type": "GradientBackground"},
+                                          {"type": "MenuFocus", "FocusFrame": "Canvas/FocusFrame", "canvas": "Canvas"},
+                                          {"type": "ControlsHelp", "panel": "Canvas/HelpPanel"}, {"type": "ShowToast"}, {"type": "GradientBackground"},
                                           {"type": "SoundController", "mainBg": "SoundManager/BgMusic",
                                            "helisound": "Turntable/EngineSound"}]},
         ] + hangar() + [

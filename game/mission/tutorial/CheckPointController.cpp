@@ -34,7 +34,9 @@ void CheckPointController::onTriggerEnter(rw::Collider& other) {
   if (tag == "CheckR") {
     gate.setActive(false);
     if (heli) heli->forward = false;
-    if (tut)
+    if (tut) {
+      tut->lastGatePassed();
       if (rw::Object* c = tut->congratsPanel.get()) c->setActive(true);
+    }
   }
 }

@@ -33,9 +33,33 @@ void GamePlayTutorial::onStart() {
 }
 
 void GamePlayTutorial::onUpdate() {
-  if (placed_) return;
-  placed_ = true;
-  placePlayer();
+  if (!placed_) {
+    placed_ = true;
+    placePlayer();
+    if (rw::Object* player = world().findWithTag("Player"))
+      startY_ = player->transform().position().y;
+    return;
+  }
+  // However the helicopter left the pad (button, key or stick), TAKE OFF has done its work.
+  rw::Object* b = startbtn.get();
+  rw::Object* player = world().findWithTag("Player");
+  if (b && b->activeSelf() && player && tutorialRunning() &&
+      player->transform().position().y > startY_ + TakeOffHeight)
+    hideStartbtn();
+}
+
+void GamePlayTutorial::setHint(const std::string& text) {
+  if (rw::Text* t = hint.get()) t->text = text;
+}
+
+void GamePlayTutorial::gatePassed() {
+  if (gatesLeft > 0) --gatesLeft;
+  if (gatesLeft == 0) {
+    setHint("Destroy the tank ahead with a guided missile");
+  } else {
+    setHint("Fly through the next gate: " + std::to_string(gatesLeft) +
+            (gatesLeft == 1 ? " gate to go" : " gates to go"));
+  }
 }
 
 void GamePlayTutorial::placePlayer() {
@@ -64,10 +88,27 @@ void GamePlayTutorial::hideStartbtn() {
   show(startbtnArrow, false);
 }
 
-void GamePlayTutorial::startCheckpoint() { show(checkpointfront, true); }
-void GamePlayTutorial::downCheckpoint() { show(checkpointdown, true); }
-void GamePlayTutorial::leftCheckpoint() { show(checkpointleft, true); }
-void GamePlayTutorial::rightCheckpoint() { show(checkpointright, true); }
+void GamePlayTutorial::startCheckpoint() {
+  hideStartbtn();
+  if (courseStarted_) return;  // the start line again: the gates already flown stay flown
+  courseStarted_ = true;
+  gatesLeft = 4;
+  setHint("Fly forward through the gates: 4 gates to go");
+  show(checkpointfront, true);
+}
+void GamePlayTutorial::downCheckpoint() {
+  gatePassed();
+  show(checkpointdown, true);
+}
+void GamePlayTutorial::leftCheckpoint() {
+  gatePassed();
+  show(checkpointleft, true);
+}
+void GamePlayTutorial::rightCheckpoint() {
+  gatePassed();
+  show(checkpointright, true);
+}
+void GamePlayTutorial::lastGatePassed() { gatePassed(); }
 
 void GamePlayTutorial::startFightingTutorial() {
   show(congratsPanel, false);
@@ -96,6 +137,9 @@ void GamePlayTutorial::describe(rw::TypeBuilder<GamePlayTutorial>& t) {
       .field("groundTarget1", &G::groundTarget1)
       .field("guidedMissileBtn", &G::guidedMissileBtn)
       .field("PlayerStart", &G::PlayerStart)
+      .field("hint", &G::hint)
+      .field("TakeOffHeight", &G::TakeOffHeight)
+      .field("gatesLeft", &G::gatesLeft)
       .method("startPanelActivation", &G::startPanelActivation)
       .method("hideStartbtn", &G::hideStartbtn)
       .method("startCheckpoint", &G::startCheckpoint)

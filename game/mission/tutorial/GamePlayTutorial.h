@@ -2,7 +2,10 @@
 // The in-mission flight course: its panels and steps. Lives in the tutorial object of the mission
 // scene (shown only while "IsTutorial" is 0) and in the tutorial scene. The gates are shown one at
 // a time by the CheckPointController on the player helicopter; the HUD's buttons call the rest.
+#include <string>
+
 #include "engine/core/World.h"
+#include "engine/ui/Widgets.h"
 
 class GamePlayTutorial : public rw::Component {
   RW_COMPONENT(GamePlayTutorial)
@@ -19,6 +22,10 @@ class GamePlayTutorial : public rw::Component {
   rw::Weak<rw::Object> groundTarget1, guidedMissileBtn;
   // Where the course puts the player helicopter when it starts; may be absent (left in place).
   rw::Weak<rw::Object> PlayerStart;
+  // The course's line of instructions; it follows the step the player is on.
+  rw::Weak<rw::Text> hint;
+  float TakeOffHeight = 2;  // metres above the start: airborne, the TAKE OFF button goes
+  int gatesLeft = 4;
 
   void startPanelActivation();
   void hideStartbtn();
@@ -26,6 +33,7 @@ class GamePlayTutorial : public rw::Component {
   void downCheckpoint();
   void leftCheckpoint();
   void rightCheckpoint();
+  void lastGatePassed();
   void startFightingTutorial();
   void skipTutorial();
 
@@ -39,5 +47,9 @@ class GamePlayTutorial : public rw::Component {
   // Done on the first frame, after every flight controller has put the helicopter on its level's
   // pad in its own first-enabled step.
   bool placed_ = false;
+  float startY_ = 0;
+  bool courseStarted_ = false;
   void placePlayer();
+  void gatePassed();
+  void setHint(const std::string& text);
 };
