@@ -253,8 +253,12 @@ TEST_F(Objectives, WavesFollowEachLevelsQuota) {
   const std::vector<Case> cases = {
       // The first wave at once (target 2), the second at 2 kills (6), the third at 6 (10).
       {8, {2, 4, 4}, {{0, 0, 1, 2}, {1, 0, 1, 2}, {2, 0, 2, 6}, {5, 0, 2, 6}, {6, 0, 3, 10}}},
-      {9, {2, 4, 4, 4}, {{0, 0, 1, 2}, {2, 0, 2, 4}, {4, 1, 3, 8}, {8, 2, 3, 8}}},
-      {10, {2, 6, 6}, {{0, 0, 1, 2}, {2, 1, 1, 2}, {2, 2, 2, 8}}},
+      // Warship gates: the first wave at once; each later one at the kill quota and at least
+      // one (level 9) or two (level 10) warships down. None down holds the wave; more down
+      // than needed releases it.
+      {9, {2, 4, 4}, {{0, 0, 1, 2}, {2, 0, 1, 2}, {2, 1, 2, 6}, {5, 1, 2, 6}, {6, 3, 3, 10}}},
+      {9, {2, 4}, {{0, 0, 1, 2}, {3, 2, 2, 6}}},
+      {10, {2, 6, 6}, {{0, 0, 1, 2}, {2, 0, 1, 2}, {2, 1, 1, 2}, {2, 3, 2, 8}, {8, 2, 3, 14}}},
       {11, {3, 3, 3}, {{0, 0, 1, 3}, {3, 0, 2, 6}}},
       // 3, 7, 11, 16; between the quotas one wave follows the next frame by frame.
       {12,

@@ -7,10 +7,13 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSystem.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/MainMenuManagerNew.h"
+#include "game/mission/EnemyTargetGameOver.h"
 #include "game/mission/GameManager.h"
+#include "game/mission/NextWaveForLevel.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/HeliController.h"
 #include "game/units/EnemyTankAI.h"
@@ -28,6 +31,15 @@ const char* const kEnemyTags[] = {"tank",    "enemyheli", "warship", "watchtower
 // The switch is registered before main(), so `--bot` and `bot on` find it in every build.
 const bool kInstalled = (Autopilot::install(), true);
 
+// Inside this flat distance a crate is flown to slowly.
+constexpr float kCrateApproach = 60;
+// A warship this close (flat metres) to the zone it must not reach is sunk first.
+constexpr float kWarshipAlarm = 300;
+// Under fire from this many enemies at once, with health low, the autopilot pulls away.
+constexpr int kCrowd = 2;
+// A shooter within this many flat metres is fought before the mission's own targets.
+constexpr float kInTheWay = 120;
+
 float flatDistance(Vec3 a, Vec3 b) { return glm::length(rw::Vec2(a.x - b.x, a.z - b.z)); }
 
 // True when a click on the widget calls the mission controller `gm` with `button`.
@@ -38,6 +50,18 @@ bool sends(const rw::UiEvent<>& onClick, const GameManager& gm, MissionButton bu
         c.target.get() == &gm.object())
       return true;
   return false;
+}
+
+// A warship is worth the trip when the wave gate waits for it, and urgent near a zone it must
+// never reach; otherwise it is one more ground unit.
+float warshipWeight(const rw::Object& ship, int owed,
+                    const std::vector<EnemyTargetGameOver*>& failZones) {
+  const Vec3 at = ship.transform().position();
+  for (const EnemyTargetGameOver* z : failZones)
+    if (z->object().activeInHierarchy() &&
+        flatDistance(at, z->transform().position()) < kWarshipAlarm)
+      return 0.3f;
+  return owed > 0 ? 0.5f : 3.f;
 }
 
 }  // namespace
@@ -112,6 +136,11 @@ Autopilot::Goal Autopilot::chooseGoal(GameManager& gm) const {
   };
   const ValuesSettingScript* v = gm.valuesSettingScript.get();
   const bool helisOwed = v && v->enemyHeli < gm.TotalEnemiesHeli;
+  int warshipsOwed = 0;
+  for (const NextWaveForLevel* waves : world_.findObjectsOfType<NextWaveForLevel>())
+    warshipsOwed = std::max(warshipsOwed, waves->warshipsOwed(v ? v->getNumberOfWarships() : 0));
+  const std::vector<EnemyTargetGameOver*> failZones =
+      world_.findObjectsOfType<EnemyTargetGameOver>();
   for (rw::Object* o : world_.findAllWithTag("supplies")) consider(o, Goal::Crate, 0.4f);
   if (gm.TargetsCounter > 0)
     for (rw::Object* o : world_.findAllWithTag("target")) consider(o, Goal::Zone, 0.8f);
@@ -124,7 +153,11 @@ Autopilot::Goal Autopilot::chooseGoal(GameManager& gm) const {
       float weight = 3.f;
       if (std::string_view(tag) == "enemyheli" && helisOwed) weight = 0.6f;
       if (e->isHaveSupplies && gm.RequiredSupples > 0) weight = 0.7f;
-      if (e->IsFire && flatDistance(me, o->transform().position()) < e->FiringDistanceFromPlayer)
+      if (std::string_view(tag) == "warship") weight = warshipWeight(*o, warshipsOwed, failZones);
+      // In the way: a shooter close by. A long-range gun far off is left for later, or the
+      // fight drifts to whatever outranges the helicopter.
+      if (e->IsFire && flatDistance(me, o->transform().position()) <
+                           std::min(e->FiringDistanceFromPlayer, kInTheWay))
         weight = std::min(weight, 0.5f);
       consider(o, Goal::Enemy, weight);
     }
@@ -164,6 +197,10 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
     return;
   }
   holdFrames_ = 0;
+  if (goal.kind == Goal::Crate && dist < kCrateApproach) {
+    approachCrate(*hc, to, dist, error);
+    return;
+  }
   key("s", false);
   // Slow for tight turns so the circle stays small.
   key("w", std::fabs(error) < 70 || dist > 150);
@@ -187,6 +224,22 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
     lastBomb_ = frame_;
   }
   (void)gm;
+}
+
+// A crate is a small box: fly in slowly, nose on it, at its height, braking when too fast, so
+// the pass goes through it instead of circling round it.
+void Autopilot::approachCrate(const HeliController& hc, Vec3 crate, float dist, float error) {
+  activity_ = "collect";
+  key("space", false);
+  const rw::Rigidbody* rb = hc.body.get();
+  const Vec3 v = rb ? rb->velocity() : Vec3(0);
+  const float speed = glm::length(rw::Vec2(v.x, v.z));
+  const float wantedSpeed = std::clamp(dist * 0.35f, 2.f, 14.f);
+  const bool facing = std::fabs(error) < 20;
+  key("w", facing && speed < wantedSpeed);
+  key("s", speed > wantedSpeed + 3 || (!facing && speed > 3));
+  const float aim = std::clamp((crate.y - hc.transform().position().y) / 6.f, -0.6f, 0.6f);
+  tilt(std::clamp(error / 15.f, -1.f, 1.f), aim);
 }
 
 void Autopilot::beginFrame() {
@@ -269,5 +322,42 @@ void Autopilot::beginFrame() {
     tap(*gm, MissionButton::EmergencyRepair);
     lastRepair_ = frame_;
   }
+  if (pullAway(*gm)) return;
   fly(*gm, chooseGoal(*gm));
+}
+
+// Several enemies in range and health low: turn tail at full speed, away from the middle of
+// them, for a few seconds, so the chasers string out and can be fought one by one.
+bool Autopilot::pullAway(GameManager& gm) {
+  rw::Object* player = gm.MyPlayer.get();
+  const ValuesSettingScript* v = gm.valuesSettingScript.get();
+  if (!player || !v || v->totalHealth <= 0) return false;
+  const Vec3 me = player->transform().position();
+  if (frame_ >= retreatUntil_) {
+    // Then it turns to fight for a while before it may run again.
+    if (frame_ - retreatUntil_ < 600 || v->GetPlayerHealth() > 0.45f * v->totalHealth) return false;
+    int threats = 0;
+    Vec3 sum(0);
+    for (const char* tag : kEnemyTags)
+      for (rw::Object* o : world_.findAllWithTag(tag)) {
+        const EnemyTankAI* e = o->getComponent<EnemyTankAI>();
+        if (!e || e->isDestroyed || !e->IsFire || !o->activeInHierarchy()) continue;
+        const Vec3 at = o->transform().position();
+        if (flatDistance(me, at) > e->FiringDistanceFromPlayer) continue;
+        ++threats;
+        sum += at;
+      }
+    if (threats < kCrowd) return false;
+    const Vec3 centre = sum / static_cast<float>(threats);
+    retreatBearing_ = glm::degrees(std::atan2(me.x - centre.x, me.z - centre.z));
+    retreatUntil_ = frame_ + 300;
+  }
+  activity_ = "pull away";
+  const float heading = m::toEuler(player->transform().rotation()).y;
+  const float error = m::deltaAngle(heading, retreatBearing_);
+  key("space", false);
+  key("s", false);
+  key("w", true);
+  tilt(std::clamp(error / 25.f, -1.f, 1.f), 0.2f);
+  return true;
 }

@@ -15,6 +15,7 @@
 #include "game/mission/MissionButton.h"
 
 class GameManager;
+class HeliController;
 
 class Autopilot : public rw::System {
  public:
@@ -43,6 +44,8 @@ class Autopilot : public rw::System {
   void releaseAll();
   Goal chooseGoal(GameManager& gm) const;
   void fly(GameManager& gm, const Goal& goal);
+  bool pullAway(GameManager& gm);  // true while it flies away from a crowd of enemies
+  void approachCrate(const HeliController& hc, rw::Vec3 crate, float dist, float error);
 
   rw::World& world_;
   std::string activity_ = "off";
@@ -52,4 +55,6 @@ class Autopilot : public rw::System {
   int lastStartPress_ = -1000, lastFlare_ = -1000, lastRepair_ = -1000, lastMissile_ = -1000,
       lastBomb_ = -1000;
   int holdFrames_ = 0;
+  int retreatUntil_ = -1000;
+  float retreatBearing_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "game/mission/NextWaveForLevel.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
@@ -17,6 +19,18 @@ void NextWaveForLevel::onStart() {
   valuesSettingScript = gm->getComponent<ValuesSettingScript>();
 }
 
+namespace {
+
+// Warships down before the second and later waves, per level; 0 for no warship gate.
+int warshipGate(int level) { return level == 9 ? 1 : level == 10 ? 2 : 0; }
+
+}  // namespace
+
+int NextWaveForLevel::warshipsOwed(int w) const {
+  if (!enabled() || WaveIndex < 1 || WaveIndex >= static_cast<int>(AllWaves.size())) return 0;
+  return std::max(0, warshipGate(selectedLevel) - w);
+}
+
 bool NextWaveForLevel::releaseRule(int k, int w) {
   if (k < targetEnemies) return false;
   switch (selectedLevel) {
@@ -24,13 +38,14 @@ bool NextWaveForLevel::releaseRule(int k, int w) {
       targetEnemies += targetEnemies == 0 ? 2 : 4;
       return true;
     case 9:
-      if (w != 0 && w != 1) return false;
-      targetEnemies += w == 0 ? 2 : 4;
+    case 10: {
+      // The first wave at once; every later one also waits for enough warships down. "At
+      // least": sinking one more than needed must never block the waves.
+      const bool first = WaveIndex == 0;
+      if (!first && w < warshipGate(selectedLevel)) return false;
+      targetEnemies += first ? 2 : (selectedLevel == 9 ? 4 : 6);
       return true;
-    case 10:
-      if (w != 0 && w != 2) return false;
-      targetEnemies += w == 0 ? 2 : 6;
-      return true;
+    }
     case 11:
       targetEnemies += 3;
       return true;

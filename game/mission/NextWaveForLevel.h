@@ -25,6 +25,9 @@ class NextWaveForLevel : public rw::Component {
   // Whether the level's rule releases the next wave now, given k enemy helicopters and w
   // warships destroyed; if so, adds the level's step to targetEnemies.
   bool releaseRule(int k, int w);
+  // Warships still to sink, given w down, before the level's gate lets the next wave out; 0
+  // on levels without a warship gate or once no wave is left to release.
+  int warshipsOwed(int w) const;
 
   void onStart() override;
   void onLateUpdate() override;
