@@ -19,18 +19,22 @@ TEST(AlliesRange, BattleSpawnerAndRewards) {
   const rwtest::SimResult r = range("allies_range.script", 11, 101);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.at(2, "GameManager.TotalAllies"), 4);
-  EXPECT_EQ(r.at(20, "GameManager.TotalAllies"), 3) << "the enemy tank killed the rifleman";
-  EXPECT_TRUE(r.at(20, "Range/Rifleman:AlliesScript.IsAlive").is_null()) << "removed 4 s later";
+  const nlohmann::json& rifleman = r.at(20, "Range/Rifleman:AlliesScript.TotalHealth");
+  ASSERT_TRUE(rifleman.is_number());
+  EXPECT_LT(rifleman.get<float>(), 40) << "enemy bullets reach the ally they are fired at";
   EXPECT_EQ(r.at(20, "Range/Spawner:CustomEnemySpawning.EnemiesCounter"), 1);
   EXPECT_EQ(r.at(22.9, "Range/Spawner:CustomEnemySpawning.EnemiesCounter"), 1);
   EXPECT_EQ(r.at(23.2, "Range/Spawner:CustomEnemySpawning.EnemiesCounter"), 2)
       << "2 s after the first guard is gone";
   EXPECT_EQ(r.at(32, "Range/Spawner:CustomEnemySpawning.EnemiesCounter"), 3) << "and no more";
-  EXPECT_EQ(r.at(32, "ValuesSettingScript.DestroyReward"), 108) << "three guards";
-  EXPECT_TRUE(r.at(100, "Range/Tank:EnemyTankAI.isDestroyed").is_null())
+  EXPECT_TRUE(r.at(32, "Range/Tank:EnemyTankAI.isDestroyed").is_null())
       << "the allies destroyed the enemy tank";
-  EXPECT_EQ(r.at(100, "ValuesSettingScript.DestroyReward"), 144) << "an allied kill pays";
-  EXPECT_EQ(r.at(100, "ValuesSettingScript.tanks"), 3) << "but is not counted";
+  EXPECT_EQ(r.at(32, "ValuesSettingScript.DestroyReward"), 144)
+      << "three guards and an allied kill";
+  EXPECT_EQ(r.at(100, "ValuesSettingScript.tanks"), 3) << "but the allied kill is not counted";
+  EXPECT_EQ(r.at(40, "GameManager.TotalAllies"), 4);
+  EXPECT_EQ(r.at(46, "GameManager.TotalAllies"), 3) << "the raider destroyed the escorted truck";
+  EXPECT_TRUE(r.at(48, "Range/AllyTruck:AlliesScript.IsAlive").is_null()) << "removed 4 s later";
 }
 
 TEST(AlliesRange, EscortEndShowsTheCompleteButtonAndDefenceEndFails) {

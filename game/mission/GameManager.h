@@ -193,6 +193,12 @@ class GameManager : public rw::Component {
   void ProtectedAllyLost(bool wasHome);
   // A protected ally reached the end of its route: one fewer to bring home.
   void ProtectedAllyHome();
+  // What reached the end of its route.
+  enum class RouteArrival { Enemy, Ally, ProtectedAlly };
+  // The level's rule for a unit at the end of its route (once per unit): in level 16 an enemy
+  // loses the mission; in 11, 12 and 15 an ally shows the complete button; in 17 a protected
+  // ally is one fewer to bring home. Elsewhere nothing happens.
+  void RouteEnded(RouteArrival who, int level);
   // Protected allies a level (1-based) asks to bring home; 0 for most levels.
   static int alliesHomeForLevel(int level);
   // Enemy helicopters to destroy in a level (1-based); 0 for a level outside the table.

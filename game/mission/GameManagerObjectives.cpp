@@ -114,6 +114,25 @@ void GameManager::ProtectedAllyHome() {
   AlliesOnTheWay -= 1;
 }
 
+void GameManager::RouteEnded(RouteArrival who, int level) {
+  switch (level) {
+    case 16:
+      if (who == RouteArrival::Enemy) isGameOver = true;
+      break;
+    case 11:
+    case 12:
+    case 15:
+      if (who != RouteArrival::Enemy)
+        if (rw::Object* button = GameCompleteButton.get()) button->setActive(true);
+      break;
+    case 17:
+      if (who == RouteArrival::ProtectedAlly) ProtectedAllyHome();
+      break;
+    default:
+      break;
+  }
+}
+
 rw::Text* GameManager::lineText(int slot) const {
   return slot >= 0 && slot < 10 ? (this->*kLineFields[slot]).get() : nullptr;
 }

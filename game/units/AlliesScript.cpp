@@ -104,9 +104,18 @@ void AlliesScript::scan(float radius) {
 }
 
 void AlliesScript::EnemyBulletHitToPlayer(float BulletPower) {
-  TotalHealth -= std::trunc(BulletPower * 0.5f);
+  damage::deliver(*this, damage::enemyBullet(BulletPower, transform().position()));
+}
+
+bool AlliesScript::accepts(const damage::Hit& hit) const { return hit.from == damage::Side::Enemy; }
+
+void AlliesScript::takeHit(const damage::Hit& hit) {
+  TotalHealth -= std::trunc(hit.amount.value_or(0.f) * 0.5f);
   if (TotalHealth <= 0 && !executeOnce) die();
 }
+
+// An enemy rocket's volume reaching the ally hurts it as it would the helicopter.
+void AlliesScript::onTriggerEnter(rw::Collider& other) { damage::touchedBy(*this, other.object()); }
 
 void AlliesScript::die() {
   executeOnce = true;

@@ -1,8 +1,9 @@
 #pragma once
 // A friendly soldier, vehicle or position. It scans for enemy units about once a second, turns
-// to the first one listed and fires allied bullets at it at a random rate; enemy bullets that
-// strike its "allies" collider wear it down. A protected ally (ProtectMe) is a mission objective:
-// the controller counts the protected allies that survive.
+// to the first one listed and fires allied bullets at it at a random rate. It takes enemy fire
+// through game/units/Damage.h (a bullet striking its "allies" collider, a rocket's blast): each
+// hit wears it down by half its power, truncated. A protected ally (ProtectMe) is a mission
+// objective: the controller counts the protected allies that survive.
 //
 // Lifecycle:
 //   onCreate       finds the level values and the controller; a protected ally registers.
@@ -16,10 +17,11 @@
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "game/mission/GameManager.h"
+#include "game/units/Damage.h"
 
 class ValuesSettingScript;
 
-class AlliesScript : public rw::Component {
+class AlliesScript : public rw::Component, public damage::Receiver {
   RW_COMPONENT(AlliesScript)
  public:
   static constexpr float kScanRadius = 60;       // metres, ReScan()
@@ -53,10 +55,16 @@ class AlliesScript : public rw::Component {
   // An enemy bullet struck the ally: BulletPower x 0.5, truncated, off its health.
   void EnemyBulletHitToPlayer(float BulletPower);
 
+  // Only enemy fire hurts an ally; a dead one takes nothing more.
+  bool accepts(const damage::Hit& hit) const override;
+  bool alive() const override { return IsAlive && !executeOnce; }
+  void takeHit(const damage::Hit& hit) override;
+
   void onCreate() override;
   void onStart() override;
   void onUpdate() override;
   void onFixedUpdate() override;
+  void onTriggerEnter(rw::Collider& other) override;
 
   static void describe(rw::TypeBuilder<AlliesScript>& t);
 

@@ -7,7 +7,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/mission/ValuesSettingScript.h"
-#include "game/units/UnitHelpers.h"
 
 namespace damage {
 
@@ -29,18 +28,6 @@ struct Hazard {
 constexpr Hazard kHazards[] = {
     {"enemymissile", kEnemyRocket, &ValuesSettingScript::EnemyMissilePower},
 };
-
-// The allies' behaviour, until it implements Receiver: its described hit handler.
-constexpr const char* kAlliesType = "AlliesScript";
-constexpr const char* kAlliesHandler = "EnemyBulletHitToPlayer";
-
-bool describedAllyHit(rw::Object& ally, const Hit& hit) {
-  rw::Component* c = units::componentNamed(ally, kAlliesType);
-  const rw::MethodInfo* m = c ? c->type().method(kAlliesHandler) : nullptr;
-  if (!m || m->arg != rw::MethodInfo::Arg::Float) return false;
-  m->call(c, rw::Json(hit.amount.value_or(0.f)));
-  return true;
-}
 
 }  // namespace
 
@@ -152,13 +139,10 @@ bool touchedBy(Receiver& r, rw::Object& volume) {
 }
 
 bool enemyFire(rw::Object& struck, const Hit& hit) {
-  if (struck.tag == "Player") {
-    // The helicopter's collider may sit on a child of the object that takes its hits.
-    for (rw::Object* o = &struck; o; o = o->parent())
-      if (Receiver* r = receiverOf(*o, hit)) return deliver(*r, hit);
-    return false;
-  }
-  if (struck.tag == "allies") return strike(struck, hit) || describedAllyHit(struck, hit);
+  if (struck.tag != "Player" && struck.tag != "allies") return false;
+  // The collider may sit on a child of the object that takes its hits.
+  for (rw::Object* o = &struck; o; o = o->parent())
+    if (Receiver* r = receiverOf(*o, hit)) return deliver(*r, hit);
   return false;
 }
 

@@ -109,9 +109,8 @@ bool alliedFire(rw::Object& struck, const std::string& ammo, rw::Vec3 point, rw:
 // volume hurts and the hit was delivered.
 bool touchedBy(Receiver& r, rw::Object& volume);
 
-// Enemy fire on the player's side: only objects tagged "Player" or "allies" take it. The allies'
-// behaviour is reached by its described handler (EnemyBulletHitToPlayer) until it implements
-// Receiver. True when something took the hit.
+// Enemy fire on the player's side: only objects tagged "Player" or "allies" take it, through the
+// receiver on that object or its nearest ancestor. True when something took the hit.
 bool enemyFire(rw::Object& struck, const Hit& hit);
 
 }  // namespace damage

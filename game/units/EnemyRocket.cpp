@@ -12,7 +12,9 @@
 void EnemyRocket::onStart() {
   isMoving = true;
   speed = MissileSpeedOffSet + kBaseSpeed;
-  if (rw::Object* p = world().findWithTag("Player")) Myplayer = p->weak();
+  // A unit firing at an ally names it before the rocket starts.
+  if (!Myplayer)
+    if (rw::Object* p = world().findWithTag("Player")) Myplayer = p->weak();
   // Whatever the firing unit aimed at, the rocket sets off toward the player.
   if (rw::Object* p = Myplayer.get()) transform().lookAt(units::aimPoint(*p));
   invoke("DestroyMissile", kLifeSeconds);

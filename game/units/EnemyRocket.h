@@ -1,5 +1,6 @@
 #pragma once
-// Rocket fired by enemy units. It turns to the player helicopter when it starts, flies along its
+// Rocket fired by enemy units. It turns to its target when it starts (Myplayer: the player
+// helicopter unless the firing unit named an ally), flies along its
 // nose at `speed`, and explodes on the first contact (anything but "targettimer" objects) or 6 s
 // after launch. A guided rocket turns hard onto the player every frame and raises the mission's
 // missile alert (image and sound) while any guided rocket flies; the flare countermeasure

@@ -1,5 +1,6 @@
 #include "game/units/EnemyTankAI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "game/services/Achievements.h"
 #include "game/units/EnemyAircraftMovement.h"
 #include "game/units/EnemyRocket.h"
+#include "game/units/ExplodingProjectileEnemy.h"
 #include "game/units/UnitHelpers.h"
 
 namespace {
@@ -299,13 +301,15 @@ void EnemyTankAI::allyEngagement() {
   daltaTime += time().deltaTime();
   if (daltaTime < fireDelayTime) return;
   rw::Object* ally = AlliesObjects.front().get();
-  if (!ally) {
+  if (units::gone(ally)) {
     scanAgain();
     return;
   }
   transform().lookAt(ally->transform().position());
   daltaTime = 0;
   allyVolley(*ally);
+  // Shots at allies land, so they keep the pace of volleys at the player.
+  if (currentWeapon == Weapon::bullets) fireDelayTime = std::max(fireDelayTime, kBulletVolleyDelay);
 }
 
 // [SECTION] Fire
@@ -365,8 +369,11 @@ void EnemyTankAI::allyVolley(rw::Object& ally) {
     if (currentWeapon == Weapon::bullets) {
       fp->transform().lookAt(at);
       if (rw::Object* b = spawnBullet(fp->transform().position() + rw::Vec3(0, kAllyBulletRaise, 0),
-                                      fp->transform().rotation()))
-        b->transform().lookAt(at);
+                                      fp->transform().rotation())) {
+        b->transform().lookAt(units::aimPoint(ally));
+        // It steers toward what it was fired at, not toward the helicopter.
+        if (auto* shot = b->getComponent<ExplodingProjectileEnemy>()) shot->player = ally.weak();
+      }
     } else if (rw::Object* tmpl = Rocket.get()) {
       rw::Object* rocket =
           units::spawnCopy(*tmpl, fp->transform().position(), fp->transform().rotation());
@@ -374,8 +381,9 @@ void EnemyTankAI::allyVolley(rw::Object& ally) {
         if (auto* body = getComponent<rw::Rigidbody>())
           r->MissileSpeedOffSet = kAllyRocketSpeedFactor * glm::length(body->velocity());
         if (IsHasGuidedMissile) r->IsGuidedMissile = true;
+        r->Myplayer = ally.weak();
       }
-      rocket->transform().lookAt(at);
+      rocket->transform().lookAt(units::aimPoint(ally));
       rocket->transform().setPosition(fp->transform().position());
     }
   }
@@ -388,8 +396,14 @@ void EnemyTankAI::scanAllies(float scanRadius) {
   AlliesObjects.clear();
   const rw::TypeInfo* allies = rw::Registry::find("AlliesScript");
   if (!allies) return;
-  for (rw::Collider* c : rw::physics::overlapSphere(transform().position(), scanRadius))
-    if (c->object().getComponent(*allies)) AlliesObjects.push_back(c->object().weak());
+  for (rw::Collider* c : rw::physics::overlapSphere(transform().position(), scanRadius)) {
+    rw::Object& o = c->object();
+    // A dead ally waiting to be removed is no target; one with several colliders is listed once.
+    if (!o.getComponent(*allies) || units::gone(&o)) continue;
+    if (std::none_of(AlliesObjects.begin(), AlliesObjects.end(),
+                     [&](const rw::Weak<rw::Object>& w) { return w.get() == &o; }))
+      AlliesObjects.push_back(o.weak());
+  }
 }
 
 void EnemyTankAI::onFixedUpdate() {

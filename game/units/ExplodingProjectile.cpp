@@ -50,7 +50,10 @@ void ExplodingProjectile::CheckCollision(rw::Vec3 previous) {
                                      hit.point, &object());
   // A direct hit is priced by the unit it struck; anything else splashes.
   if (damage::receiverOf(*hit.object, h)) {
-    damage::strike(*hit.object, h);
+    if (IsAutoFired)
+      damage::alliedFire(*hit.object, tag, hit.point, &object());
+    else
+      damage::strike(*hit.object, h);
     return;
   }
   splash(hit.point, h);

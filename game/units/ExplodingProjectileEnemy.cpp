@@ -14,7 +14,9 @@ void ExplodingProjectileEnemy::onStart() {
   previousPosition = transform().position();
   invoke("Explode", kLifeSeconds);
   Ismoving = true;
-  if (rw::Object* p = world().findWithTag("Player")) player = p->weak();
+  // A unit firing at an ally names it before the bullet starts.
+  if (!player)
+    if (rw::Object* p = world().findWithTag("Player")) player = p->weak();
   homingSensitivity = kHomingSensitivity;
   if (rw::Object* p = player.get())
     PrevDistance = glm::distance(transform().position(), units::aimPoint(*p));

@@ -1,7 +1,8 @@
 #pragma once
 // Bullet fired by enemy units (template "Bullets/BulletForEnemy"). It flies along its nose at
-// 150 m/s and steers toward the player helicopter, whatever it was aimed at, until it is within
-// 4 m of the player or its distance starts to grow; then it flies straight. Each physics step a
+// 150 m/s and steers toward its target (`player`: the player helicopter unless the firing unit
+// named an ally) until it is within 4 m of it or its distance starts to grow; then it flies
+// straight. Each physics step a
 // ray from the previous step's position to the current one (against `mask`) finds what it
 // struck: the player's collider ("Player") or an ally's ("allies") takes the level's
 // EnemyBulletPower as enemy fire (game/units/Damage.h); anything else only stops the bullet. A

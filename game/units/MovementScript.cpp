@@ -82,22 +82,13 @@ void MovementScript::routeEnd() {
   GameManager* gm = gameManager.get();
   if (!gm) return;
   AlliesScript* ally = getComponent<AlliesScript>();
-  if (ally) ally->reachedHome = true;
-  switch (currentLevel) {
-    case 16:
-      if (!IsAlly && getComponent<EnemyTankAI>()) gm->isGameOver = true;
-      break;
-    case 11:
-    case 12:
-    case 15:
-      if (ally)
-        if (rw::Object* button = gm->GameCompleteButton.get()) button->setActive(true);
-      break;
-    case 17:
-      if (ally && ally->ProtectMe) gm->ProtectedAllyHome();
-      break;
-    default:
-      break;
+  if (ally) {
+    ally->reachedHome = true;
+    gm->RouteEnded(ally->ProtectMe ? GameManager::RouteArrival::ProtectedAlly
+                                   : GameManager::RouteArrival::Ally,
+                   currentLevel);
+  } else if (!IsAlly && getComponent<EnemyTankAI>()) {
+    gm->RouteEnded(GameManager::RouteArrival::Enemy, currentLevel);
   }
 }
 

@@ -5,10 +5,8 @@
 // 5 s. The route pauses whenever the mission is not being played and resumes on return (which
 // also ends a halt early). A destroyed enemy or a dead ally stops for good.
 //
-// At the route's end, once per unit, by the mission's level:
-//   16          an enemy unit got through: the mission is lost;
-//   11, 12, 15  an ally got through: the complete button shows;
-//   17          a protected ally is home: one fewer to bring home.
+// At the route's end, once per unit, the mission controller applies the level's rule
+// (GameManager::RouteEnded) to what arrived: an enemy unit, an ally or a protected ally.
 #include "engine/core/World.h"
 #include "game/mission/GameManager.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// Slides `player` along the world x axis by dragging: while the pointer is held, each frame moves
-// it by the pointer's horizontal travel since the last frame x 0.01 metres per pixel.
+// Slides `player` along the world x axis by dragging (the first finger, else the mouse): while it
+// is held, each frame moves it by the pointer's horizontal travel since the last frame x 0.01
+// metres per pixel.
 #include "engine/core/World.h"
 
 class ObjectMovement : public rw::Component {

@@ -7,6 +7,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "game/units/Damage.h"
 #include "game/units/EnemyTankAI.h"
 
 namespace units {
@@ -49,13 +50,9 @@ inline rw::Component* componentNamed(const rw::Object& o, std::string_view type)
   return t ? o.getComponent(*t) : nullptr;
 }
 
-// Out of the fight: missing, being removed, or a unit that has been destroyed (a wreck that
-// keeps its collider included).
-inline bool gone(const rw::Object* o) {
-  if (!o || o->destroying()) return true;
-  const EnemyTankAI* u = o->getComponent<EnemyTankAI>();
-  return u && u->isDestroyed;
-}
+// Out of the fight: missing, being removed, or carrying a receiver that takes no more hits (a
+// wreck that keeps its collider, a dead ally).
+inline bool gone(const rw::Object* o) { return !o || o->destroying() || damage::destroyed(*o); }
 
 // An enemy unit that still fights.
 inline bool liveEnemy(const rw::Object* o) { return !gone(o) && o->getComponent<EnemyTankAI>(); }
