@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Globals.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSystem.h"
+#include "game/bot/AutopilotShared.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/MainMenuManagerNew.h"
 #include "game/mission/EnemyTargetGameOver.h"
@@ -25,8 +27,8 @@ bool Autopilot::enabled = false;
 
 namespace {
 
-const char* const kEnemyTags[] = {"tank",    "enemyheli", "warship", "watchtower",
-                                  "antenna", "turret",    "truck",   "enemy"};
+using autopilot::flatDistance;
+using autopilot::kEnemyTags;
 
 // The switch is registered before main(), so `--bot` and `bot on` find it in every build.
 const bool kInstalled = (Autopilot::install(), true);
@@ -39,8 +41,6 @@ constexpr float kWarshipAlarm = 300;
 constexpr int kCrowd = 2;
 // A shooter within this many flat metres is fought before the mission's own targets.
 constexpr float kInTheWay = 120;
-
-float flatDistance(Vec3 a, Vec3 b) { return glm::length(rw::Vec2(a.x - b.x, a.z - b.z)); }
 
 // True when a click on the widget calls the mission controller `gm` with `button`.
 bool sends(const rw::UiEvent<>& onClick, const GameManager& gm, MissionButton button) {
@@ -171,13 +171,13 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
   const Vec3 me = player->transform().position();
   const float heading = m::toEuler(player->transform().rotation()).y;
 
-  if (!goal.object) {
+  if (!goal.object && goal.kind != Goal::Point) {
     activity_ = "patrol";
     key("w", true);
     tilt(0.3f, 0);
     return;
   }
-  const Vec3 to = goal.object->transform().position();
+  const Vec3 to = goal.object ? goal.object->transform().position() : goal.at;
   const float dist = flatDistance(me, to);
   const float bearing = glm::degrees(std::atan2(to.x - me.x, to.z - me.z));
   const float error = m::deltaAngle(heading, bearing);
@@ -207,7 +207,7 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
   tilt(turn, aim);
 
   if (goal.kind != Goal::Enemy) {
-    activity_ = goal.kind == Goal::Crate ? "collect" : "zone";
+    activity_ = goal.kind == Goal::Crate ? "collect" : goal.kind == Goal::Zone ? "zone" : "escort";
     key("space", false);
     return;
   }
@@ -322,8 +322,17 @@ void Autopilot::beginFrame() {
     tap(*gm, MissionButton::EmergencyRepair);
     lastRepair_ = frame_;
   }
+  if (finishEscort(*gm)) return;
   if (pullAway(*gm)) return;
-  fly(*gm, chooseGoal(*gm));
+  Goal goal = defenceGoal(*gm);
+  if (goal.kind == Goal::None) goal = chooseGoal(*gm);
+  if (const Goal guard = guardAlliesGoal(*gm, goal); guard.kind != Goal::None) goal = guard;
+  if (frame_ % 600 == 0 && std::getenv("RW_BOT_TRACE"))
+    rw::log::info("bot goal {} kind {} at {} {}", goal.object ? goal.object->path() : "-",
+                  static_cast<int>(goal.kind),
+                  goal.object ? goal.object->transform().position().x : goal.at.x,
+                  goal.object ? goal.object->transform().position().z : goal.at.z);
+  fly(*gm, goal);
 }
 
 // Several enemies in range and health low: turn tail at full speed, away from the middle of
