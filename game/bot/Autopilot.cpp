@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/core/Globals.h"
 #include "engine/core/Log.h"
@@ -324,14 +323,9 @@ void Autopilot::beginFrame() {
   }
   if (finishEscort(*gm)) return;
   if (pullAway(*gm)) return;
-  Goal goal = defenceGoal(*gm);
-  if (goal.kind == Goal::None) goal = chooseGoal(*gm);
+  Goal goal = chooseGoal(*gm);
+  if (const Goal defend = defenceGoal(*gm, goal); defend.kind != Goal::None) goal = defend;
   if (const Goal guard = guardAlliesGoal(*gm, goal); guard.kind != Goal::None) goal = guard;
-  if (frame_ % 600 == 0 && std::getenv("RW_BOT_TRACE"))
-    rw::log::info("bot goal {} kind {} at {} {}", goal.object ? goal.object->path() : "-",
-                  static_cast<int>(goal.kind),
-                  goal.object ? goal.object->transform().position().x : goal.at.x,
-                  goal.object ? goal.object->transform().position().z : goal.at.z);
   fly(*gm, goal);
 }
 

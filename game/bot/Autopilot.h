@@ -53,8 +53,8 @@ class Autopilot : public rw::System {
   // Escorts and allies brought home: fight what threatens the moving allies or the road ahead
   // of them, otherwise stay with them.
   Goal guardAlliesGoal(GameManager& gm, const Goal& usual) const;
-  // Defence: the enemy unit nearest to the end of its lane first.
-  Goal defenceGoal(GameManager& gm) const;
+  // Defence: the enemy unit nearest to the end of its lane first, unless all are far off.
+  Goal defenceGoal(GameManager& gm, const Goal& usual) const;
   // The escort's complete button, once it shows.
   bool finishEscort(const GameManager& gm);
 

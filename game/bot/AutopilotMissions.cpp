@@ -123,7 +123,7 @@ Autopilot::Goal Autopilot::guardAlliesGoal(GameManager& gm, const Goal& usual) c
   return stay;
 }
 
-Autopilot::Goal Autopilot::defenceGoal(GameManager& gm) const {
+Autopilot::Goal Autopilot::defenceGoal(GameManager& gm, const Goal& usual) const {
   if (!GameManager::isDefenceLevel(gm.CurrentLvl)) return {};
   rw::Object* player = gm.MyPlayer.get();
   if (!player) return {};
@@ -139,7 +139,10 @@ Autopilot::Goal Autopilot::defenceGoal(GameManager& gm) const {
     }
   }
   if (best.kind == Goal::None) return {};
-  // With time in hand, a shooter close by is fought first (the mission's helicopters).
+  // With time in hand, the mission's helicopters and a shooter close by come first.
+  if (bestLeft > kLaneSlack && usual.kind == Goal::Enemy && usual.object &&
+      usual.object->tag == "enemyheli")
+    return {};
   const Vec3 me = player->transform().position();
   for (const char* tag : kEnemyTags)
     for (rw::Object* o : world_.findAllWithTag(tag)) {
