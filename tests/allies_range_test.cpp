@@ -33,8 +33,8 @@ TEST(AlliesRange, BattleSpawnerAndRewards) {
       << "three guards and an allied kill";
   EXPECT_EQ(r.at(100, "ValuesSettingScript.tanks"), 3) << "but the allied kill is not counted";
   EXPECT_EQ(r.at(40, "GameManager.TotalAllies"), 4);
-  EXPECT_EQ(r.at(66, "GameManager.TotalAllies"), 3) << "the raider destroyed the escorted truck";
-  EXPECT_TRUE(r.at(70, "Range/AllyTruck:AlliesScript.IsAlive").is_null()) << "removed 4 s later";
+  EXPECT_EQ(r.at(46, "GameManager.TotalAllies"), 3) << "the raider destroyed the escorted truck";
+  EXPECT_TRUE(r.at(48, "Range/AllyTruck:AlliesScript.IsAlive").is_null()) << "removed 4 s later";
 }
 
 TEST(AlliesRange, EscortEndShowsTheCompleteButtonAndDefenceEndFails) {
