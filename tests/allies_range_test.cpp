@@ -29,7 +29,7 @@ TEST(AlliesRange, BattleSpawnerAndRewards) {
   EXPECT_EQ(r.at(32, "Range/Spawner:CustomEnemySpawning.EnemiesCounter"), 3) << "and no more";
   EXPECT_TRUE(r.at(32, "Range/Tank:EnemyTankAI.isDestroyed").is_null())
       << "the allies destroyed the enemy tank";
-  EXPECT_EQ(r.at(32, "ValuesSettingScript.DestroyReward"), 144)
+  EXPECT_EQ(r.at(32, "ValuesSettingScript.DestroyReward"), 120)
       << "three guards and an allied kill";
   EXPECT_EQ(r.at(100, "ValuesSettingScript.tanks"), 3) << "but the allied kill is not counted";
   EXPECT_EQ(r.at(40, "GameManager.TotalAllies"), 4);

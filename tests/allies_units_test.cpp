@@ -252,6 +252,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, RouteEnd,
                                            RouteEndCase{17, true, false, false, false, 0},
                                            RouteEndCase{3, true, true, false, false, 0}));
 
+// An escort's complete button waits for an ally that travelled its route to the end: an ally
+// on a route of one point is not "there" at the start, a dead one never arrives.
+struct ArrivalCase {
+  int points;
+  bool killed, button;
+};
+
+class EscortArrival : public Allies, public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(EscortArrival, ButtonOnlyForAnAllyThatArrived) {
+  const ArrivalCase& c = GetParam();
+  Handoff::SelectedLevel = 11;
+  rw::Object* button = nullptr;
+  AlliesScript* a = nullptr;
+  build([&] {
+    button = w.createObject("GameCompleteButton");
+    gm->GameCompleteButton = button->weak();
+    a = ally(rw::Vec3(0, 1, 0), true);
+    traveller(&a->object(), route(c.points, 3), true);
+  });
+  play();
+  button->setActive(false);
+  if (c.killed) a->EnemyBulletHitToPlayer(1000);
+  seconds(4);
+  EXPECT_EQ(button->activeSelf(), c.button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, EscortArrival,
+                         ::testing::Values(ArrivalCase{1, false, false},
+                                           ArrivalCase{2, true, false},
+                                           ArrivalCase{2, false, true}));
+
 // Level 17 with three protected allies standing still: two to bring home. Once fewer than two
 // are left alive, the mission is lost (it could neither complete nor fail before).
 TEST_F(Allies, Level17FailsOnceTooFewAlliesAreLeftToComeHome) {

@@ -260,10 +260,11 @@ TEST_F(Objectives, WavesFollowEachLevelsQuota) {
       {9, {2, 4}, {{0, 0, 1, 2}, {3, 2, 2, 6}}},
       {10, {2, 6, 6}, {{0, 0, 1, 2}, {2, 0, 1, 2}, {2, 1, 1, 2}, {2, 3, 2, 8}, {8, 2, 3, 14}}},
       {11, {3, 3, 3}, {{0, 0, 1, 3}, {3, 0, 2, 6}}},
-      // 3, 7, 11, 16; between the quotas one wave follows the next frame by frame.
+      // 3, 7, 11, 16 by wave: a double kill past a quota (4 kills at quota 3) releases one
+      // wave, and the next waits for its own quota instead of following frame by frame.
       {12,
-       {3, 4, 4, 5, 1, 1},
-       {{0, 0, 1, 3}, {3, 0, 2, 7}, {7, 0, 3, 11}, {11, 0, 4, 16}, {17, 0, 5, 16}, {17, 0, 6, 16}}},
+       {3, 4, 4, 5},
+       {{0, 0, 1, 3}, {4, 0, 2, 7}, {4, 0, 2, 7}, {6, 0, 2, 7}, {8, 0, 3, 11}, {12, 0, 4, 16}}},
       // Other levels: as many kills as the released wave has units.
       {5, {3, 2, 4}, {{0, 0, 1, 3}, {2, 0, 1, 3}, {3, 0, 2, 5}, {5, 0, 3, 9}}},
       {21, {3, 2}, {{0, 0, 0, 0}}},

@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Services.h"
 #include "engine/ui/UiSystem.h"
+#include "game/bot/AutopilotShared.h"
 #include "game/frontend/Handoff.h"
 #include "game/frontend/MainMenuManagerNew.h"
 #include "game/mission/EnemyTargetGameOver.h"
@@ -27,8 +28,8 @@ bool Autopilot::enabled = false;
 
 namespace {
 
-const char* const kEnemyTags[] = {"tank",    "enemyheli", "warship", "watchtower",
-                                  "antenna", "turret",    "truck",   "enemy"};
+using autopilot::flatDistance;
+using autopilot::kEnemyTags;
 
 // The switch is registered before main(), so `--bot` and `bot on` find it in every build.
 const bool kInstalled = (Autopilot::install(), true);
@@ -43,8 +44,6 @@ constexpr int kCrowd = 2;
 constexpr float kInTheWay = 120;
 // Closer than this to a helicopter it fights, it backs off to keep it in front of the gun.
 constexpr float kTooClose = 35;
-
-float flatDistance(Vec3 a, Vec3 b) { return glm::length(rw::Vec2(a.x - b.x, a.z - b.z)); }
 
 // The top of the highest fixed thing (ground, a shed, a crane) on the line ahead, so the
 // autopilot climbs over it instead of pressing against its wall at cruise height. Moving bodies
@@ -194,13 +193,13 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
   const Vec3 me = player->transform().position();
   const float heading = m::toEuler(player->transform().rotation()).y;
 
-  if (!goal.object) {
+  if (!goal.object && goal.kind != Goal::Point) {
     activity_ = "patrol";
     key("w", true);
     tilt(0.3f, 0);
     return;
   }
-  const Vec3 to = goal.object->transform().position();
+  const Vec3 to = goal.object ? goal.object->transform().position() : goal.at;
   const float dist = flatDistance(me, to);
   const float bearing = glm::degrees(std::atan2(to.x - me.x, to.z - me.z));
   const float error = m::deltaAngle(heading, bearing);
@@ -241,7 +240,7 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
   tilt(turn, aim);
 
   if (goal.kind != Goal::Enemy) {
-    activity_ = goal.kind == Goal::Crate ? "collect" : "zone";
+    activity_ = goal.kind == Goal::Crate ? "collect" : goal.kind == Goal::Zone ? "zone" : "escort";
     key("space", false);
     return;
   }
@@ -371,8 +370,11 @@ void Autopilot::beginFrame() {
     tap(*gm, MissionButton::EmergencyRepair);
     lastRepair_ = frame_;
   }
+  if (finishEscort(*gm)) return;
   if (pullAway(*gm)) return;
-  const Goal goal = chooseGoal(*gm);
+  Goal goal = chooseGoal(*gm);
+  if (const Goal defend = defenceGoal(*gm, goal); defend.kind != Goal::None) goal = defend;
+  if (const Goal guard = guardAlliesGoal(*gm, goal); guard.kind != Goal::None) goal = guard;
   lastGoal_ = goal.object ? goal.object->weak() : rw::Weak<rw::Object>();
   fly(*gm, goal);
 }

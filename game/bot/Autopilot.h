@@ -33,7 +33,8 @@ class Autopilot : public rw::System {
  private:
   struct Goal {
     rw::Object* object = nullptr;
-    enum Kind { None, Enemy, Crate, Zone } kind = None;
+    enum Kind { None, Enemy, Crate, Zone, Point } kind = None;
+    rw::Vec3 at{0};  // where a Point goal lies (no object)
   };
   void key(const char* name, bool down);
   void press(const char* name);  // down now, up a few frames later
@@ -46,6 +47,16 @@ class Autopilot : public rw::System {
   void fly(GameManager& gm, const Goal& goal);
   bool pullAway(GameManager& gm);  // true while it flies away from a crowd of enemies
   void approachCrate(const HeliController& hc, rw::Vec3 crate, float dist, float error);
+
+  // Missions with allies on the move and enemy lanes (AutopilotMissions.cpp). Each returns a
+  // goal when its mission asks for one now, else a goal with no kind.
+  // Escorts and allies brought home: fight what threatens the moving allies or the road ahead
+  // of them, otherwise stay with them.
+  Goal guardAlliesGoal(GameManager& gm, const Goal& usual) const;
+  // Defence: the enemy unit nearest to the end of its lane first, unless all are far off.
+  Goal defenceGoal(GameManager& gm, const Goal& usual) const;
+  // The escort's complete button, once it shows.
+  bool finishEscort(const GameManager& gm);
 
   rw::World& world_;
   std::string activity_ = "off";

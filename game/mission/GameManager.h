@@ -201,6 +201,10 @@ class GameManager : public rw::Component {
   // loses the mission; in 11, 12 and 15 an ally shows the complete button; in 17 a protected
   // ally is one fewer to bring home. Elsewhere nothing happens.
   void RouteEnded(RouteArrival who, int level);
+  // Levels an ally at its route's end can finish (the complete button): the escorts.
+  static bool isEscortLevel(int level) { return level == 11 || level == 12 || level == 15; }
+  // The level lost when an enemy unit reaches the end of its route: the defence.
+  static bool isDefenceLevel(int level) { return level == 16; }
   // Protected allies a level (1-based) asks to bring home; 0 for most levels.
   static int alliesHomeForLevel(int level);
   // Enemy helicopters to destroy in a level (1-based); 0 for a level outside the table.

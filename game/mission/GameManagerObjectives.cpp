@@ -115,21 +115,13 @@ void GameManager::ProtectedAllyHome() {
 }
 
 void GameManager::RouteEnded(RouteArrival who, int level) {
-  switch (level) {
-    case 16:
-      if (who == RouteArrival::Enemy) isGameOver = true;
-      break;
-    case 11:
-    case 12:
-    case 15:
-      if (who != RouteArrival::Enemy)
-        if (rw::Object* button = GameCompleteButton.get()) button->setActive(true);
-      break;
-    case 17:
-      if (who == RouteArrival::ProtectedAlly) ProtectedAllyHome();
-      break;
-    default:
-      break;
+  if (isDefenceLevel(level)) {
+    if (who == RouteArrival::Enemy) isGameOver = true;
+  } else if (isEscortLevel(level)) {
+    if (who != RouteArrival::Enemy)
+      if (rw::Object* button = GameCompleteButton.get()) button->setActive(true);
+  } else if (level == 17 && who == RouteArrival::ProtectedAlly) {
+    ProtectedAllyHome();
   }
 }
 

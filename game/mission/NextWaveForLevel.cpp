@@ -1,6 +1,7 @@
 #include "game/mission/NextWaveForLevel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "game/mission/GameManager.h"
@@ -49,15 +50,14 @@ bool NextWaveForLevel::releaseRule(int k, int w) {
     case 11:
       targetEnemies += 3;
       return true;
-    case 12:
-      // Quotas 3, 7, 11, 16; between them the waves follow one another frame by frame.
-      if (k == 0)
-        targetEnemies += 3;
-      else if (k == 3 || k == 7)
-        targetEnemies += 4;
-      else if (k == 11)
-        targetEnemies += 5;
+    case 12: {
+      // Quotas 3, 7, 11, 16, by the wave being released: a double kill that skips a count
+      // must not let the remaining waves out on consecutive frames.
+      static constexpr int kSteps[] = {3, 4, 4, 5};
+      const int i = std::min(WaveIndex, static_cast<int>(std::size(kSteps)) - 1);
+      targetEnemies += kSteps[std::max(i, 0)];
       return true;
+    }
     default: {
       // As many kills as the wave being released has units.
       const size_t i = static_cast<size_t>(WaveIndex);

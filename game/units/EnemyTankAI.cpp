@@ -562,7 +562,9 @@ void EnemyTankAI::playerShot(const damage::Hit& hit) {
 }
 
 void EnemyTankAI::alliedShot(const damage::Hit& hit) {
-  if (hit.ammo != damage::kBullet) return;
+  // An aircraft downed by allies would count for nobody, and the waves wait for the player's
+  // tally: allied fire leaves aircraft to the player.
+  if (hit.ammo != damage::kBullet || isAircraft) return;
   isShouldCountTarget = false;
   ApplyDamage(hit.amount.value_or(bulletHitDamage * 0.25f));
   OnHit();

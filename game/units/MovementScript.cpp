@@ -83,6 +83,14 @@ void MovementScript::routeEnd() {
   if (!gm) return;
   AlliesScript* ally = getComponent<AlliesScript>();
   if (ally) {
+    // Only an ally standing at the end of a route it travelled counts: a route of one point
+    // (or none) would show the escort's complete button, or count one home, at the start.
+    const rw::Object* points = WayPointsparent.get();
+    const size_t count = points ? points->childCount() : 0;
+    if (!ally->IsAlive || count < 2 ||
+        glm::distance(transform().position(), points->child(count - 1)->transform().position()) >
+            kArrived)
+      return;
     ally->reachedHome = true;
     gm->RouteEnded(ally->ProtectMe ? GameManager::RouteArrival::ProtectedAlly
                                    : GameManager::RouteArrival::Ally,

@@ -17,6 +17,8 @@ class SplineFollower;
 class MovementScript : public rw::Component {
   RW_COMPONENT(MovementScript)
  public:
+  static constexpr float kArrived = 4;  // metres from the last point an ally counts as there
+
   rw::Weak<rw::Object> WayPointsparent;
   int Stoppoints = 1;         // next halt point
   float distanceOfPoint = 0;  // metres to it
