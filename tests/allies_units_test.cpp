@@ -371,9 +371,10 @@ TEST_F(Allies, EnemyArrowHidesInPauseAndGoesWithItsTarget) {
   heli->transform().setPosition(rw::Vec3(0, 12, 40));  // in front of the camera
   frames(1);
   EXPECT_FALSE(visible->activeSelf()) << "on screen: hidden";
+  const auto arrowObject = arrow->object().weak();
   heli->isDestroyed = true;
   frames(1);
-  EXPECT_TRUE(arrow->object().destroying()) << "removed in the frame its target is destroyed";
+  EXPECT_FALSE(arrowObject.get()) << "removed in the frame its target is destroyed";
 }
 
 TEST_F(Allies, ReturnArrowBeyond1500mOfTheLevelsStart) {

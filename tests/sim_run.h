@@ -94,6 +94,12 @@ struct SimOptions {
   std::string script;             // script lines written to a file of the run's own (--script)
 };
 
+inline SimOptions onProfile(std::filesystem::path profile) {
+  SimOptions o;
+  o.profile = std::move(profile);
+  return o;
+}
+
 inline SimOptions withScript(std::string lines) {
   SimOptions o;
   o.script = std::move(lines);

@@ -234,6 +234,7 @@ struct DesktopPlatform::State {
         y <= ad.close.w) {
       if (LocalAds* ads = localAds()) ads->close(ad.id);
     }
+    if (!down) painter.releaseAt(x, y);
     return down;
   }
 
@@ -349,6 +350,7 @@ void DesktopPlatform::open(World& world) {
 
   // Adverts wait for the player's close on screen; replays keep the simulator's timing.
   if (LocalAds* ads = localAds(); ads && s.options.interactiveAds) ads->setInteractive(true);
+  if (LocalPurchases* p = localPurchases(); p && s.options.interactiveAds) p->setInteractive(true);
 
   s.audio = AlAudio::openDefault();
   world.system<AudioSystem>().setBackend(s.audio);

@@ -476,6 +476,54 @@ void UiPainter::drawToasts(ImDrawList* dl, Vec2 screen, double now) {
   }
 }
 
+// The local store's purchase dialog: what is bought, its price, BUY and CANCEL. It takes every
+// press while it is up, like a full-screen advert.
+void UiPainter::drawPurchaseDialog(ImDrawList* dl, Vec2 screen) {
+  dialogHit_ = DialogHit{};
+  const LocalPurchases* store = localPurchases();
+  const PurchaseDialog* d = store ? store->dialog() : nullptr;
+  if (!d) return;
+  const float s = canvasLikeScale(screen);
+  dl->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), IM_COL32(6, 9, 14, 200));
+  const float cw = std::min(screen.x * 0.9f, 560 * s), ch = 330 * s;
+  const ImVec2 c0((screen.x - cw) * 0.5f, (screen.y - ch) * 0.5f), c1(c0.x + cw, c0.y + ch);
+  dl->AddRectFilled(ImVec2(c0.x, c0.y + 6 * s), ImVec2(c1.x, c1.y + 6 * s), IM_COL32(0, 0, 0, 90),
+                    16 * s);
+  dl->AddRectFilled(c0, c1, IM_COL32(245, 246, 248, 255), 16 * s);
+  dl->AddRectFilled(c0, ImVec2(c1.x, c0.y + 56 * s), IM_COL32(40, 48, 58, 255), 16 * s,
+                    ImDrawFlags_RoundCornersTop);
+  const auto line = [&](const std::string& text, Color color, bool bold, float y0, float y1,
+                        float px) {
+    TextRun run{text, color, bold, false, 0};
+    drawText(dl, {run}, ImVec2(c0.x + 24 * s, y0), ImVec2(c1.x - 24 * s, y1), px, 1,
+             TextAnchor::MiddleCenter, false, 1);
+  };
+  line("CONFIRM PURCHASE", Color{1, 1, 1, 1}, true, c0.y, c0.y + 56 * s, 20 * s);
+  line(d->title, Color{0.1f, 0.12f, 0.15f, 1}, true, c0.y + 74 * s, c0.y + 120 * s, 30 * s);
+  line(d->price, Color{0.12f, 0.45f, 0.16f, 1}, true, c0.y + 120 * s, c0.y + 166 * s, 30 * s);
+  line("Product " + d->productId + "  -  local test store, nothing is charged",
+       Color{0.35f, 0.38f, 0.42f, 1}, false, c0.y + 170 * s, c0.y + 200 * s, 15 * s);
+  const float bw = 200 * s, bh = 64 * s, by = c1.y - bh - 24 * s, gap = 24 * s;
+  const ImVec2 k0(screen.x * 0.5f - gap * 0.5f - bw, by), k1(k0.x + bw, by + bh);
+  const ImVec2 b0(screen.x * 0.5f + gap * 0.5f, by), b1(b0.x + bw, by + bh);
+  dl->AddRectFilled(k0, k1, IM_COL32(210, 214, 220, 255), 12 * s);
+  dl->AddRectFilled(b0, b1, IM_COL32(46, 125, 50, 255), 12 * s);
+  TextRun cancel{"CANCEL", Color{0.15f, 0.17f, 0.2f, 1}, true, false, 0};
+  TextRun buy{"BUY", Color{1, 1, 1, 1}, true, false, 0};
+  drawText(dl, {cancel}, k0, k1, 22 * s, 1, TextAnchor::MiddleCenter, false, 1);
+  drawText(dl, {buy}, b0, b1, 22 * s, 1, TextAnchor::MiddleCenter, false, 1);
+  dialogHit_ = {d->id, ImVec4(b0.x, b0.y, b1.x, b1.y), ImVec4(k0.x, k0.y, k1.x, k1.y)};
+  adHit_.fullScreen = true;
+}
+
+void UiPainter::releaseAt(float x, float y) {
+  LocalPurchases* store = localPurchases();
+  if (!store || dialogHit_.id == 0) return;
+  const auto inside = [&](const ImVec4& r) { return x >= r.x && x <= r.z && y >= r.y && y <= r.w; };
+  if (inside(dialogHit_.buy)) store->answer(dialogHit_.id, LocalPurchases::Answer::Buy);
+  if (inside(dialogHit_.cancel)) store->answer(dialogHit_.id, LocalPurchases::Answer::Cancel);
+}
+
 // House adverts from the local ad network's model: a banner at its anchor, and full-screen
 // adverts with their countdown, then a close button.
 void UiPainter::drawAds(ImDrawList* dl, Vec2 screen) {
@@ -604,6 +652,7 @@ void UiPainter::draw(World& world, ImDrawList* dl, Vec2 screen, double now) {
   drawRadar(world, dl, screen);
   drawToasts(dl, screen, now);
   drawAds(dl, screen);
+  drawPurchaseDialog(dl, screen);
 }
 
 }  // namespace rw::desktop

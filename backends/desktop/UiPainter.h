@@ -41,6 +41,8 @@ class UiPainter {
     ImVec4 close{0, 0, 0, 0};  // x0, y0, x1, y1
   };
   const AdHit& adHit() const { return adHit_; }
+  // A release at pixel (x, y) while the purchase dialog is up: BUY or CANCEL answers it.
+  void releaseAt(float x, float y);
   void clearTextures() { textures_.clear(); }
 
  private:
@@ -49,6 +51,7 @@ class UiPainter {
   void drawRadar(World& world, ImDrawList* dl, Vec2 screen);
   void drawToasts(ImDrawList* dl, Vec2 screen, double now);
   void drawAds(ImDrawList* dl, Vec2 screen);
+  void drawPurchaseDialog(ImDrawList* dl, Vec2 screen);
   // A textured (or white-pixel) quad, clipped to the fill of `image`.
   void drawFilled(ImDrawList* dl, ImVec2 p0, ImVec2 p1, ImU32 col, const Image& image,
                   ImTextureID tex);
@@ -56,6 +59,11 @@ class UiPainter {
   struct Face {
     std::vector<std::pair<float, ImFont*>> sizes;  // ascending
   };
+  struct DialogHit {
+    uint64_t id = 0;
+    ImVec4 buy{0, 0, 0, 0}, cancel{0, 0, 0, 0};
+  };
+  DialogHit dialogHit_;
   Face faces_[4];  // regular, bold, italic, bold italic
   TextureCache textures_;
   std::filesystem::path root_;

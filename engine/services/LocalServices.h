@@ -139,11 +139,66 @@ class LocalToasts : public ToastService {
   uint64_t nextId_ = 1;
 };
 
+// [SECTION] In-app purchases
+// The purchase dialog the desktop draws while a purchase waits for the player.
+struct PurchaseDialog {
+  uint64_t id = 0;
+  std::string transactionId, productId, title, price;
+  float shownFor = 0;  // unscaled seconds
+};
+
+// The local store. Products and prices come from content/services.json ("/purchases/products":
+// id -> {"title", "price"}); a registered id it does not list is unavailable. Every transaction
+// is a row of the ledger in purchases.db beside the settings store (open, paid, consumed,
+// cancelled, declined); a paid row stays deliverable until the game confirms it.
+// Headless (not interactive) the dialog answers itself after kDialogSeconds of unscaled time as
+// the setting "purchaseOutcome" says: "complete" (default), "cancel" or "fail". Interactive
+// (desktop) it waits for the player's answer; a buy is declined when the setting says "fail".
+class LocalPurchases : public PurchaseService {
+ public:
+  static constexpr const char* kOutcomeKey = "purchaseOutcome";
+  static constexpr float kDialogSeconds = 1.0f;
+  enum class Answer { Buy, Cancel };
+
+  struct LedgerRow {
+    std::string transactionId, productId, state, receipt;
+  };
+
+  void initialize(const std::vector<std::string>& productIds, PurchaseListener* listener) override;
+  void detach(PurchaseListener* listener) override;
+  bool initialized() const override { return initialized_; }
+  const StoreProduct* product(const std::string& id) const override;
+  void purchase(const std::string& productId) override;
+  bool verify(const PurchaseReceipt& purchase) const override;
+  void confirm(const std::string& transactionId) override;
+
+  // [SECTION] Model for the backends
+  const PurchaseDialog* dialog() const { return dialog_ ? &*dialog_ : nullptr; }
+  // The player's answer to the dialog `id`; ignored for any other id.
+  void answer(uint64_t id, Answer a);
+  void setInteractive(bool interactive) { interactive_ = interactive; }
+  void advance(float unscaledSeconds);
+  // Every transaction, oldest first.
+  std::vector<LedgerRow> ledger() const;
+
+ private:
+  void finish(Answer a, bool declined);
+  void deliverPaid();
+
+  bool initialized_ = false;
+  bool interactive_ = false;
+  PurchaseListener* listener_ = nullptr;
+  std::vector<StoreProduct> products_;
+  std::optional<PurchaseDialog> dialog_;
+  uint64_t nextDialog_ = 1;
+};
+
 // The local implementations currently in use, or null when a platform replaced them.
 LocalAds* localAds();
 LocalAnalytics* localAnalytics();
 LocalGames* localGames();
 LocalToasts* localToasts();
+LocalPurchases* localPurchases();
 
 // The analytics.db in use (empty when in memory); closes and reopens when the settings store
 // moves to another folder.

@@ -43,6 +43,20 @@ const char* adOutcomeName(AdOutcome o) {
   return "none";
 }
 
+const char* purchaseFailureName(PurchaseFailure f) {
+  switch (f) {
+    case PurchaseFailure::NotInitialized:
+      return "NotInitialized";
+    case PurchaseFailure::ProductUnavailable:
+      return "ProductUnavailable";
+    case PurchaseFailure::UserCancelled:
+      return "UserCancelled";
+    case PurchaseFailure::PaymentDeclined:
+      return "PaymentDeclined";
+  }
+  return "ProductUnavailable";
+}
+
 AdOutcome parseAdOutcome(std::string_view text) {
   if (text == "skipped") return AdOutcome::Skipped;
   if (text == "failed") return AdOutcome::Failed;
@@ -56,11 +70,13 @@ struct ServiceRegistry {
   std::shared_ptr<LocalAnalytics> localAnalytics = std::make_shared<LocalAnalytics>();
   std::shared_ptr<LocalGames> localGames = std::make_shared<LocalGames>();
   std::shared_ptr<LocalToasts> localToasts = std::make_shared<LocalToasts>();
+  std::shared_ptr<LocalPurchases> localPurchases = std::make_shared<LocalPurchases>();
   std::shared_ptr<BannerAdNetwork> banner = localAds;
   std::shared_ptr<VideoAdNetwork> video = localAds;
   std::shared_ptr<AnalyticsService> analytics = localAnalytics;
   std::shared_ptr<GamesService> games = localGames;
   std::shared_ptr<ToastService> toasts = localToasts;
+  std::shared_ptr<PurchaseService> purchases = localPurchases;
 };
 ServiceRegistry& reg() {
   static ServiceRegistry r;
@@ -73,6 +89,7 @@ VideoAdNetwork& Services::video() { return *reg().video; }
 AnalyticsService& Services::analytics() { return *reg().analytics; }
 GamesService& Services::games() { return *reg().games; }
 ToastService& Services::toasts() { return *reg().toasts; }
+PurchaseService& Services::purchases() { return *reg().purchases; }
 void Services::setBanner(std::shared_ptr<BannerAdNetwork> s) {
   reg().banner = s ? std::move(s) : reg().localAds;
 }
@@ -88,11 +105,15 @@ void Services::setGames(std::shared_ptr<GamesService> s) {
 void Services::setToasts(std::shared_ptr<ToastService> s) {
   reg().toasts = s ? std::move(s) : reg().localToasts;
 }
+void Services::setPurchases(std::shared_ptr<PurchaseService> s) {
+  reg().purchases = s ? std::move(s) : reg().localPurchases;
+}
 void Services::resetToLocal() { reg() = ServiceRegistry{}; }
 
 void Services::advance(float unscaledSeconds) {
   reg().localAds->advance(unscaledSeconds);
   reg().localToasts->advance(unscaledSeconds);
+  reg().localPurchases->advance(unscaledSeconds);
 }
 
 LocalAds* localAds() {
@@ -104,6 +125,9 @@ LocalAnalytics* localAnalytics() {
 }
 LocalGames* localGames() {
   return reg().games == reg().localGames ? reg().localGames.get() : nullptr;
+}
+LocalPurchases* localPurchases() {
+  return reg().purchases == reg().localPurchases ? reg().localPurchases.get() : nullptr;
 }
 LocalToasts* localToasts() {
   return reg().toasts == reg().localToasts ? reg().localToasts.get() : nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// Platform services the game asks for (adverts, analytics, games service, toasts, reachability,
-// opening a URL), as interfaces with local implementations that work offline
-// (LocalServices.h). Process-wide, main thread only. Implementations record nothing in the
+// Platform services the game asks for (adverts, analytics, games service, toasts, in-app
+// purchases, reachability, opening a URL), as interfaces with local implementations that work
+// offline (LocalServices.h). Process-wide, main thread only. Implementations record nothing in the
 // services log: the game-side wrappers record each call under the name the game uses.
 #include <nlohmann/json.hpp>
 
@@ -90,6 +90,59 @@ class ToastService {
   virtual void show(const std::string& text, float seconds = kLong) = 0;
 };
 
+// [SECTION] In-app purchases
+// A product as the store sells it. `price` is the store's display text ("$0.99").
+struct StoreProduct {
+  std::string id;
+  std::string title;
+  std::string price;
+  bool availableToPurchase = false;
+};
+
+enum class PurchaseFailure { NotInitialized, ProductUnavailable, UserCancelled, PaymentDeclined };
+const char* purchaseFailureName(PurchaseFailure f);  // "NotInitialized", ... as written
+
+// What the store hands over for a paid purchase. `receipt` is the store's own record of the
+// transaction (JSON text); only the store can say whether it is genuine (verify()).
+struct PurchaseReceipt {
+  std::string transactionId;
+  std::string productId;
+  std::string receipt;
+};
+
+// The game's side of the store. Callbacks run on the main loop, inside the call or a later frame.
+class PurchaseListener {
+ public:
+  virtual ~PurchaseListener() = default;
+  virtual void onInitialized(const std::vector<StoreProduct>& products) = 0;
+  virtual void onInitializeFailed(const std::string& reason) = 0;
+  // A paid purchase. Return true once its goods are granted and saved: the store then consumes
+  // it. False leaves it pending; the store delivers it again at the next initialisation, so a
+  // purchase is never lost to a crash between payment and grant.
+  virtual bool processPurchase(const PurchaseReceipt& purchase) = 0;
+  virtual void onPurchaseFailed(const std::string& productId, PurchaseFailure reason) = 0;
+};
+
+class PurchaseService {
+ public:
+  virtual ~PurchaseService() = default;
+  // Registers the products the game sells and the listener (which must detach() before it
+  // goes). Delivers every paid purchase not yet consumed, after onInitialized.
+  virtual void initialize(const std::vector<std::string>& productIds,
+                          PurchaseListener* listener) = 0;
+  virtual void detach(PurchaseListener* listener) = 0;
+  virtual bool initialized() const = 0;
+  // The registered product with this id, if the store knows it.
+  virtual const StoreProduct* product(const std::string& id) const = 0;
+  // Starts a purchase; the outcome reaches the listener.
+  virtual void purchase(const std::string& productId) = 0;
+  // The store's check of a receipt: a paid transaction of this product, not yet consumed, whose
+  // receipt text is exactly the one the store issued.
+  virtual bool verify(const PurchaseReceipt& purchase) const = 0;
+  // Consumes a paid transaction (its goods were granted); it is never delivered again.
+  virtual void confirm(const std::string& transactionId) = 0;
+};
+
 // [SECTION] Registry: the local implementations until a platform sets its own.
 class Services {
  public:
@@ -98,11 +151,13 @@ class Services {
   static AnalyticsService& analytics();
   static GamesService& games();
   static ToastService& toasts();
+  static PurchaseService& purchases();
   static void setBanner(std::shared_ptr<BannerAdNetwork> s);
   static void setVideo(std::shared_ptr<VideoAdNetwork> s);
   static void setAnalytics(std::shared_ptr<AnalyticsService> s);
   static void setGames(std::shared_ptr<GamesService> s);
   static void setToasts(std::shared_ptr<ToastService> s);
+  static void setPurchases(std::shared_ptr<PurchaseService> s);
   // Fresh local implementations (tests): drops overlays, toasts and open connections.
   static void resetToLocal();
   // Advances the local adverts and toasts by real seconds. Called by ServicesSystem.

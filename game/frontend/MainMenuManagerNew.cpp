@@ -1,6 +1,10 @@
 #include "game/frontend/MainMenuManagerNew.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Device.h"
@@ -9,6 +13,7 @@
 #include "engine/services/Services.h"
 #include "engine/store/Prefs.h"
 #include "game/audio/SoundManager.h"
+#include "game/frontend/CSVReading.h"
 #include "game/frontend/CashFormat.h"
 #include "game/frontend/ColorChanger.h"
 #include "game/frontend/Handoff.h"
@@ -17,6 +22,7 @@
 #include "game/frontend/TutorialManager.h"
 #include "game/services/Ads_Manager.h"
 #include "game/services/GameAnalytics.h"
+#include "game/services/Purchaser.h"
 #include "game/services/ShowToast.h"
 
 namespace {
@@ -33,6 +39,15 @@ constexpr const char* kDeveloperKey = "dev";
 constexpr int kLastLevel = 20;          // levels above this are announced, not played
 constexpr float kLoadDelay = 0.75f;     // seconds the loading panel shows before the load
 constexpr int kBuySuggestCash = 25000;  // cash at which the hangar suggests a new helicopter
+// Gold-to-cash offers of the currency shop, by button.
+struct Exchange {
+  const char* button;
+  int gold;
+  int dollor;
+};
+constexpr Exchange kExchanges[] = {
+    {"10", 40, 210000}, {"11", 100, 550000}, {"12", 200, 1150000}, {"13", 400, 2400000}};
+constexpr int kUpgradePages = 5, kPropertiesPerPage = 4;
 // Exclusive missions: the level they replay, its difficulty and the level that opens them.
 struct Exclusive {
   const char* button;
@@ -86,8 +101,12 @@ void MainMenuManagerNew::onStart() {
     if (rw::Object* o = world().findWithTag("soundmanager"))
       soundManager = o->getComponent<SoundManager>();
   }
-  // 2. The chosen helicopter on the turntable.
-  const int heli = store.getInt(keys::currentheli);
+  if (!heliDataBase) heliDataBase = world().findObjectOfType<CSVReading>();
+  const CSVReading* db = heliDataBase.get();
+  // 2. The chosen helicopter on the turntable; a stored choice that is not owned (a damaged
+  // profile) falls back to the first helicopter.
+  int heli = store.getInt(keys::currentheli);
+  if (!db || !db->owned(heli)) heli = 0;
   for (size_t i = 0; i < AllHelis.size(); ++i) show(AllHelis[i], static_cast<int>(i) == heli);
   // 3.-5. First-run keys and the hand-off defaults.
   if (!store.hasKey(keys::isradio)) store.setInt(keys::isradio, 1);
@@ -103,21 +122,15 @@ void MainMenuManagerNew::onStart() {
   world().time().setTimeScale(1);
   Instance = this;
   if (!store.hasKey(keys::dollor)) store.setInt(keys::dollor, keys::kDefaultDollor);
-  Handoff::currentSelectedheli = heli >= 0 && heli < static_cast<int>(AllHelis.size()) ? heli : 0;
+  Handoff::currentSelectedheli = heli;
   difficultyValue = 1;
   world().system<rw::AudioSystem>().setPaused(false);
-  // 6. Catalogue counts (the lock keys of entries 0..models-1).
-  TotalLockedHeli = TotalUnlockedHeli = TempUnlockedNumber = 0;
-  for (size_t i = 0; i < AllHelis.size(); ++i) {
-    const bool locked =
-        store.getString(keys::lockKey(static_cast<int>(i)), i == 0 ? "no" : "yes") == "yes";
-    if (locked) {
-      ++TotalLockedHeli;
-    } else {
-      if (static_cast<int>(i) < heli) ++TempUnlockedNumber;
-      ++TotalUnlockedHeli;
-    }
-  }
+  // 6. Catalogue counts; the strip's names come from the catalogue.
+  countHelis();
+  tempActiveChildnumberForheli = heli;
+  if (ColorChanger* c = highlighter(); c && db)
+    for (int i = 0; i < db->count() && i < static_cast<int>(c->btnChanges.size()); ++i)
+      if (rw::Text* t = c->btnChanges[i].heliName.get()) t->text = db->HeliProps[i].HeliName;
   // 7. Progress: congratulations past the last level, the rating prompt at it.
   unlocklevels = store.getInt(keys::unlockLevels);
   show(congratsPanel, unlocklevels > kLastLevel);
@@ -148,8 +161,7 @@ void MainMenuManagerNew::onStart() {
   // The reset with test funds exists only on a developer's device.
   show(DeveloperResetBtn, store.getInt(kDeveloperKey) == 1);
   // 11. Helicopter labels and arrows.
-  if (SelectedHeli >= 0 && SelectedHeli < static_cast<int>(HeliNames.size()))
-    setText(HeliNameTxt, HeliNames[SelectedHeli]);
+  HeliSelectionActivitation(SelectedHeli);
   show(HeliPrevBtn, false);
   show(HeliNextBtn, false);
   if (SelectedHeli < 1)
@@ -175,6 +187,7 @@ void MainMenuManagerNew::applyLocks() {
     for (rw::Object* btn : p->children()) {
       ++levelNumber;
       const bool locked = levelNumber > unlocklevels;
+      showChild(btn, 0, !locked);  // a locked level shows its lock alone
       showChild(btn, 1, locked);
       showChild(btn, 2, levelNumber == unlocklevels);  // the newest open level
       if (rw::Button* b = btn->getComponent<rw::Button>()) b->interactable = !locked;
@@ -264,7 +277,7 @@ void MainMenuManagerNew::OnBtnClick(const std::string& btnNumber) {
       setTitle("Gunship Shop");
       UpdateUpperbarCash();
       ChangeCameraOverlay(true);
-      if (ColorChanger* c = ColorChanger::instance.get()) c->changeBtnNumber(SelectedHeli);
+      OnBtnClick(std::to_string(800 + GettingActiveChild(tempActiveChildnumberForheli)));
       break;
     case 7:  // currency shop
       show(Main_UPer_Bar, false);
@@ -272,10 +285,14 @@ void MainMenuManagerNew::OnBtnClick(const std::string& btnNumber) {
       show(CurrencyShopPanel, true);
       show(UpperbarPnl, true);
       setTitle("STORE");
+      setInteractable(WatchVideoForDollorsBtn, false);
+      shopTab(0);
       UpdateUpperbarCash();
       break;
     case 8:
       show(MainMenuPanel, false);
+      show(EpisodesPanel, false);  // one screen at a time
+      show(EpisodesActPanel, false);
       show(SpecialMissionsPanel, true);
       show(UpperbarPnl, true);
       setTitle("EXCLUSIVE MISSION");
@@ -310,7 +327,8 @@ void MainMenuManagerNew::OnBtnClick(const std::string& btnNumber) {
       if (IsLoading) break;
       if (GameAnalytics* a = analytics()) {
         const int h = Handoff::currentSelectedheli;
-        if (h >= 0 && h < static_cast<int>(HeliNames.size())) a->SelectedItemEvent(HeliNames[h]);
+        if (const CSVReading* db = heliDataBase.get(); db && h >= 0 && h < db->count())
+          a->SelectedItemEvent(db->HeliProps[h].HeliName);
         a->PlayGameEvent();
       }
       if (Ads_Manager* a = ads()) a->ShowInterstitial();
@@ -355,13 +373,10 @@ void MainMenuManagerNew::OnBtnClick(const std::string& btnNumber) {
         show(*o, true);
       for (size_t i = 0; i < AllHelis.size(); ++i)
         show(AllHelis[i], static_cast<int>(i) == Handoff::currentSelectedheli);
-      if (ColorChanger* c = ColorChanger::instance.get())
-        c->changeBtnNumber(Handoff::currentSelectedheli);
+      if (ColorChanger* c = highlighter()) c->changeBtnNumber(Handoff::currentSelectedheli);
       ChangeCameraOverlay(true);
-      if (rw::Object* list = child(EpisodesPanel.get(), 0)) {
-        showChild(list, 3, true);
-        showChild(list, 0, true);
-      }
+      if (rw::Object* list = child(EpisodesPanel.get(), 0))
+        for (size_t i = 0; i < list->children().size(); ++i) showChild(list, i, true);
       if (!store.hasKey(keys::buySug) && store.getInt(keys::dollor) >= kBuySuggestCash) {
         show(BuyNewPlanePnl, true);
         store.setInt(keys::buySug, 1);
@@ -445,25 +460,36 @@ void MainMenuManagerNew::OnBtnClick(const std::string& btnNumber) {
       show(heliarrow, true);
       break;
     case 57:
-      show(StorePanel, true);
-      OnBtnClick("58");
+      openUpgrades();
       break;
     case 11:
     case 12:
+      browseHeli(n == 11 ? 1 : -1);
+      break;
     case 18:
     case 19:
     case 20:
     case 21:
-    case 25:
-    case 33:
-    case 34:
-    case 35:
-      // Hangar browsing, purchases and the currency shop's tabs come with those screens.
-      rw::log::info("menu: button {} belongs to a screen not in this build", n);
+      shopTab(n - 18);
       break;
+    case 25:
+    case 35:
+      buyHeli(n == 25);
+      break;
+    case 33:
+    case 34: {
+      const int last = static_cast<int>(AllHelis.size()) - 1;
+      const int next = std::clamp(SelectedHeli + (n == 33 ? -1 : 1), 0, std::max(last, 0));
+      selectHeli(next);
+      break;
+    }
     default:
-      if (n >= 58 && n <= 82) {
-        rw::log::info("menu: button {} belongs to a screen not in this build", n);
+      if (n >= 58 && n <= 62) {
+        upgradePage(n - 58);
+        break;
+      }
+      if (n >= 63 && n <= 82) {
+        buyUpgrade(n - 63);
         break;
       }
       matched = false;
@@ -635,10 +661,8 @@ void MainMenuManagerNew::BackBtnClick() {
     if (shown(MissionDetailPnl)) {
       if (IsLoading) return;  // the mission is on its way
       show(MissionDetailPnl, false);
-      if (rw::Object* list = child(EpisodesPanel.get(), 0)) {
-        showChild(list, 3, true);
-        showChild(list, 0, true);
-      }
+      if (rw::Object* list = child(EpisodesPanel.get(), 0))
+        for (size_t i = 0; i < list->children().size(); ++i) showChild(list, i, true);
     } else {
       show(EpisodesPanel, false);
       show(EpisodesActPanel, false);
@@ -651,18 +675,13 @@ void MainMenuManagerNew::BackBtnClick() {
   if (shown(Shop_Bar) && shown(MainMenuPanel) && shown(UpperbarPnl)) {  // 10
     if (shown(BuyNewPlanePnl)) {
       show(BuyNewPlanePnl, false);
+    } else if (shown(NotEnoughCashPanel)) {
+      show(NotEnoughCashPanel, false);
     } else if (shown(StorePanel)) {
       show(StorePanel, false);
     } else {
-      show(Main_UPer_Bar, true);
-      show(Main_Bottom_Bar, true);
-      show(backGround, true);
-      show(Shop_Bar, false);
-      show(UpperbarPnl, false);
-      show(CentreBarMainMenuPnl, false);
+      closeHangar();
       show(HeliCopterParent, false);
-      if (rw::Text* price = HeliPriceTxt.get())
-        if (rw::Object* label = price->object().parent()) label->setActive(false);
     }
     return;
   }
@@ -686,16 +705,18 @@ rw::Color MainMenuManagerNew::highlight(size_t i) const {
   return i < ButtonHighlightColor.size() ? ButtonHighlightColor[i] : rw::Color{1, 1, 1, 1};
 }
 
+void MainMenuManagerNew::paintOption(const ButtonRef& button, bool selected) {
+  rw::Button* b = button.get();
+  rw::Image* img = b ? b->targetImage() : nullptr;
+  if (!img) return;
+  const size_t look = selected ? 0 : 1;
+  if (look < ButtonClick.size() && !ButtonClick[look].empty()) img->sprite = ButtonClick[look];
+  if (look < ButtonClickColor.size()) img->color = ButtonClickColor[look];
+}
+
 void MainMenuManagerNew::paintDifficulty(int value) {
   const ButtonRef* buttons[] = {&difficultyEasyBtn, &difficultyNormalBtn, &difficultyhardBtn};
-  for (int i = 0; i < 3; ++i) {
-    rw::Button* b = buttons[i]->get();
-    rw::Image* img = b ? b->targetImage() : nullptr;
-    if (!img) continue;
-    const size_t look = i + 1 == value ? 0 : 1;
-    if (look < ButtonClick.size() && !ButtonClick[look].empty()) img->sprite = ButtonClick[look];
-    if (look < ButtonClickColor.size()) img->color = ButtonClickColor[look];
-  }
+  for (int i = 0; i < 3; ++i) paintOption(*buttons[i], i + 1 == value);
 }
 
 void MainMenuManagerNew::selectLevel(int number) {
@@ -711,10 +732,9 @@ void MainMenuManagerNew::selectLevel(int number) {
     toast("More Levels are COMING SOON");
     return;
   }
-  if (rw::Object* list = child(EpisodesPanel.get(), 0)) {
-    showChild(list, 3, false);
-    showChild(list, 0, false);
-  }
+  // The card is the one screen: nothing of the level page shows through it.
+  if (rw::Object* list = child(EpisodesPanel.get(), 0))
+    for (size_t i = 0; i < list->children().size(); ++i) showChild(list, i, false);
   temp_current_level = number;
   Handoff::SelectedLevel = L;
   const MissionDetails& d = missionDetails[L - 1];
@@ -759,12 +779,318 @@ void MainMenuManagerNew::difficulty(int value) {
   setText(missionRewardsTxt, formatCash(Handoff::LevelReward));
 }
 
+// [SECTION] Hangar
+
+// The strip starts hidden (its highlighter has not started when the hangar first opens), so the
+// highlighter is reached through the strip itself.
+ColorChanger* MainMenuManagerNew::highlighter() const {
+  rw::Object* strip = HeliCopterParent.get();
+  return strip ? strip->getComponent<ColorChanger>() : nullptr;
+}
+
+void MainMenuManagerNew::countHelis() {
+  TotalLockedHeli = TotalUnlockedHeli = TempUnlockedNumber = 0;
+  const CSVReading* db = heliDataBase.get();
+  if (!db) return;
+  rw::Object* strip = HeliCopterParent.get();
+  for (int i = 0; i < db->count() && i < static_cast<int>(AllHelis.size()); ++i) {
+    // The strip's lock badges follow ownership.
+    if (rw::Object* button = child(strip, i))
+      for (rw::Object* c : button->children())
+        if (c->name == "Lock") c->setActive(!db->owned(i));
+    if (!db->owned(i)) {
+      ++TotalLockedHeli;
+    } else {
+      if (i < Handoff::currentSelectedheli) ++TempUnlockedNumber;
+      ++TotalUnlockedHeli;
+    }
+  }
+}
+
+void MainMenuManagerNew::HeliSelectionActivitation(int selectedH) {
+  const CSVReading* db = heliDataBase.get();
+  if (!db || selectedH < 0 || selectedH >= db->count()) return;
+  // Only a helicopter the player owns is handed to the mission.
+  if (db->owned(selectedH)) Handoff::currentSelectedheli = selectedH;
+  const HeliPropertiesVariables& e = db->HeliProps[selectedH];
+  setText(HeliLVTxt, "Lv.  " + std::to_string(e.HeliLv));
+  setText(HeliNameTxt, e.HeliName);
+  if (db->owned(Handoff::currentSelectedheli))
+    setText(HomeHeliNameTxt, db->HeliProps[Handoff::currentSelectedheli].HeliName);
+  setText(HeliDetailsTxt, e.HeliDetails);
+  // The stats as flown: the bought upgrade levels included.
+  int hp = e.HeliHP, speed = e.HeliTopSpeed, turn = e.HeliTurnRate;
+  if (const HeliCatalogueData* c = db->catalogue()) {
+    hp = static_cast<int>(std::lround(heli_catalogue::flownValue(*c, selectedH, kHeliArmor, hp)));
+    speed = static_cast<int>(
+        std::lround(heli_catalogue::flownValue(*c, selectedH, kHeliSpeed, speed / 3.6f) * 3.6f));
+    turn = static_cast<int>(
+        std::lround(heli_catalogue::flownValue(*c, selectedH, kHeliTurnRate, turn)));
+  }
+  setText(HeliHPTxt, formatCash(hp));
+  setText(HleiTopSpeedTxt, formatCash(speed) + " km/h");
+  setText(HeliTurnRateTxt, formatCash(turn) + " deg/s");
+  setText(HeliPriceTxt, formatCash(e.HleiPrice));
+}
+
+int MainMenuManagerNew::GettingActiveChild(int childnumber) {
+  if (TotalLockedHeli == 0) {
+    setInteractable(BuyHeliBtn, false);
+    return std::max(childnumber, 0);
+  }
+  rw::Object* strip = Shop_Bar.get();
+  for (int i = 0; i < 4 && strip; ++i) strip = child(strip, 0);
+  if (!strip) return std::max(childnumber, 0);
+  const auto& buttons = strip->children();
+  for (size_t i = std::max(childnumber, 0); i < buttons.size(); ++i)
+    if (buttons[i]->activeSelf()) {
+      tempActiveChildnumberForheli = static_cast<int>(i);
+      return static_cast<int>(i);
+    }
+  return 0;  // nothing shown at or after it: the first helicopter
+}
+
+void MainMenuManagerNew::changeHelis(int selectedNumber) {
+  const int i = selectedNumber - 1;
+  if (i >= 0 && i < static_cast<int>(AllHelis.size())) show(AllHelis[i], true);
+}
+
 void MainMenuManagerNew::selectHeli(int index) {
   if (index < 0 || index >= static_cast<int>(AllHelis.size())) return;
+  LoadHeliSerialNumber = index;
   SelectedHeli = index;
+  tempActiveChildnumberForheli = index;
+  HeliSelectionActivitation(index);
   for (size_t i = 0; i < AllHelis.size(); ++i) show(AllHelis[i], static_cast<int>(i) == index);
-  if (index < static_cast<int>(HeliNames.size())) setText(HeliNameTxt, HeliNames[index]);
-  if (ColorChanger* c = ColorChanger::instance.get()) c->changeBtnNumber(index);
+  rw::log::info("heli shop bar button invoked ----- {}", index);
+  if (ColorChanger* c = highlighter()) c->changeBtnNumber(index);
+  showHeliEntry(index);
+  if (shown(heliarrow) && !(heliDataBase && heliDataBase->owned(index))) {
+    show(heliarrow, false);
+    show(buyarrow, true);
+  }
+  const int last = static_cast<int>(AllHelis.size()) - 1;
+  setInteractable(HeliPrevBtnNew, index > 0);
+  setInteractable(HeliNextBtnNew, index < last);
+}
+
+// BUY for a locked entry, FLY (and the upgrades) for an owned one.
+void MainMenuManagerNew::showHeliEntry(int n) {
+  const CSVReading* db = heliDataBase.get();
+  const bool owned = db && db->owned(n);
+  rw::Object* priceLabel = HeliPriceTxt ? HeliPriceTxt->object().parent() : nullptr;
+  if (owned) {
+    rw::prefs().setInt(keys::currentheli, n);
+    show(BuyBtnHeliSelNewObject, false);
+    if (priceLabel) priceLabel->setActive(false);
+  } else {
+    show(BuyBtnHeliSelNewObject, true);
+    if (priceLabel) priceLabel->setActive(true);
+  }
+  show(StartMissionBtnObj, owned && shown(Shop_Bar));
+  setInteractable(BuyHeliBtn, !owned);
+}
+
+// The older list arrows: the next (or previous) owned helicopter, if there is one.
+void MainMenuManagerNew::browseHeli(int step) {
+  const CSVReading* db = heliDataBase.get();
+  if (!db) return;
+  for (int i = SelectedHeli + step; i >= 0 && i < db->count(); i += step)
+    if (db->owned(i)) {
+      selectHeli(i);
+      TempUnlockedNumber = 0;
+      for (int k = 0; k < i; ++k) TempUnlockedNumber += db->owned(k) ? 1 : 0;
+      rw::prefs().setInt(keys::tempcurrentheli, TempUnlockedNumber);
+      return;
+    }
+}
+
+void MainMenuManagerNew::buyHeli(bool fromStrip) {
+  CSVReading* db = heliDataBase.get();
+  const int n = SelectedHeli;  // the entry on show, whichever way it was reached
+  rw::log::info("{}", fromStrip ? "buyHeliStart ---- " : "buyHeliStart in heli selection---- ");
+  if (!db || n < 0 || n >= db->count()) return;
+  if (db->owned(n)) {
+    rw::log::info("menu: helicopter {} is owned already; nothing charged", n);
+    showHeliEntry(n);
+    return;
+  }
+  auto& store = rw::prefs();
+  const int price = db->HeliProps[n].HleiPrice;
+  if (store.getInt(keys::dollor) < price) {
+    rw::log::info("You don't have Enough Panel");
+    show(NotEnoughCashPanel, true);
+    return;
+  }
+  store.setInt(keys::dollor, store.getInt(keys::dollor) - price);
+  store.setString(keys::lockKey(n), "no");
+  store.setInt(keys::currentheli, n);
+  store.save();  // paid and owned in one commit
+  db->HeliProps[n].isLocked = "no";
+  Handoff::currentSelectedheli = n;
+  setText(TotalDollorsMainMenuTxt, formatCash(store.getInt(keys::dollor)));
+  setText(TotalDollorsUpperbarTxt, formatCash(store.getInt(keys::dollor)));
+  if (fromStrip) {
+    show(buyarrow, false);
+    if (n >= 1) showChild(LockedHeliBtnsParent.get(), n - 1, false);
+  }
+  countHelis();
+  HeliSelectionActivitation(n);
+  showHeliEntry(n);
+}
+
+void MainMenuManagerNew::closeHangar() {
+  show(Main_UPer_Bar, true);
+  show(Main_Bottom_Bar, true);
+  show(backGround, true);
+  for (const ObjectRef* o : {&Shop_Bar, &UpperbarPnl, &CentreBarMainMenuPnl, &StartMissionBtnObj,
+                             &BuyBtnHeliSelNewObject, &StorePanel, &NotEnoughCashPanel})
+    show(*o, false);
+  if (rw::Text* price = HeliPriceTxt.get())
+    if (rw::Object* label = price->object().parent()) label->setActive(false);
+  // The home turntable shows the helicopter that flies.
+  for (size_t i = 0; i < AllHelis.size(); ++i)
+    show(AllHelis[i], static_cast<int>(i) == Handoff::currentSelectedheli);
+  SelectedHeli = Handoff::currentSelectedheli;
+  HeliSelectionActivitation(SelectedHeli);
+}
+
+void MainMenuManagerNew::FlySelected() {
+  if (!heliDataBase || !heliDataBase->owned(SelectedHeli)) return;
+  closeHangar();
+  OnBtnClick("9");
+}
+
+// [SECTION] Upgrades
+
+void MainMenuManagerNew::openUpgrades() {
+  if (!heliDataBase || !heliDataBase->owned(SelectedHeli)) {
+    toast("Buy this gunship first");
+    return;
+  }
+  show(StorePanel, true);
+  setTitle("UPGRADES");
+  setText(UpgradeHeliTxt, heliDataBase->HeliProps[SelectedHeli].HeliName);
+  OnBtnClick("58");
+}
+
+void MainMenuManagerNew::upgradePage(int page) {
+  if (page < 0 || page >= kUpgradePages) return;
+  UpgradePage = page;
+  for (int k = 0; k < kPropertiesPerPage; ++k) refreshUpgrade(page * kPropertiesPerPage + k);
+  for (int i = 0; i < kUpgradePages; ++i) {
+    if (i < static_cast<int>(UpgradeTabs.size())) paintOption(UpgradeTabs[i], i == page);
+    if (i < static_cast<int>(UpgradePanels.size())) show(UpgradePanels[i], i == page);
+  }
+}
+
+void MainMenuManagerNew::refreshUpgrade(int property) {
+  if (property < 0 || property >= static_cast<int>(ObjectsToUpgrade.size())) return;
+  const ValuesAndPrices& row = ObjectsToUpgrade[property];
+  const CSVReading* db = heliDataBase.get();
+  const HeliCatalogueData* c = db ? db->catalogue() : nullptr;
+  const HeliUpgradeTrack* t = c ? c->track(property, SelectedHeli) : nullptr;
+  if (!t) return;
+  const int L = heli_catalogue::storedLevel(*c, SelectedHeli, property);
+  const int last = t->lastLevel();
+  const auto number = [](float v) { return fmt::format("{:.7g}", v); };
+  std::string value = number(t->values[L]);
+  if (L < last) value += "<color=yellow> >>" + number(t->values[L + 1]) + "</color>";
+  setText(row.CurrentValueSliderTxt, value);
+  // Each helicopter's own level decides its button.
+  setText(row.PriceToNextUpgradeBtnText, L < last ? std::to_string(t->prices[L + 1]) : "");
+  setInteractable(row.ButtonToUpgrade, L < last);
+  if (rw::Slider* s = row.slider.get()) {
+    s->minValue = 0;
+    s->maxValue = static_cast<float>(std::max(last, 1));
+    s->value = static_cast<float>(L);
+  }
+}
+
+void MainMenuManagerNew::buyUpgrade(int property) {
+  const CSVReading* db = heliDataBase.get();
+  const HeliCatalogueData* c = db ? db->catalogue() : nullptr;
+  const HeliUpgradeTrack* t = c ? c->track(property, SelectedHeli) : nullptr;
+  if (!t || !db->owned(SelectedHeli)) return;
+  const int L = heli_catalogue::storedLevel(*c, SelectedHeli, property);
+  if (L >= t->lastLevel()) return;  // the last level: nothing to buy
+  auto& store = rw::prefs();
+  const int price = t->prices[L + 1];
+  if (store.getInt(keys::dollor) < price) {
+    toast("Buy More Cash");
+    goToCashShop();
+    return;
+  }
+  store.setInt(keys::dollor, store.getInt(keys::dollor) - price);
+  store.setInt(keys::heliUpgradeKey(SelectedHeli, keys::heliUpgradeProperties[property]), L + 1);
+  store.save();
+  UpdateUpperbarCash();
+  HeliSelectionActivitation(SelectedHeli);
+  OnBtnClick(std::to_string(58 + property / kPropertiesPerPage));
+}
+
+// [SECTION] Currency shop
+
+// Tabs 0 cash (gold packs), 1 dollar (exchange), 2 diamond, 3 consumable.
+void MainMenuManagerNew::shopTab(int tab, bool keepScreenUnder) {
+  static const char* kTitles[] = {"STORE", "Dollar Shop ", "Diamond Shop ", "Consumeable Shop "};
+  show(CurrencyShopPanel, true);
+  show(UpperbarPnl, true);
+  if (!keepScreenUnder) show(MainMenuPanel, false);
+  if (tab <= 1 && !keepScreenUnder) {
+    show(EpisodesPanel, false);
+    show(Shop_Bar, false);
+  }
+  rw::Object* tabs = child(CurrencyShopPanel.get(), 0);
+  for (int i = 0; i < 4; ++i) {
+    showChild(INAPP_PANEl.get(), i, i == tab);
+    if (rw::Object* b = child(tabs, i)) paintOption(b->getComponent<rw::Button>(), i == tab);
+  }
+  setTitle(kTitles[tab]);
+  UpdateUpperbarCash();
+}
+
+void MainMenuManagerNew::BuyGoldPack(int pack) {
+  Purchaser* p = Purchaser::instance.get();
+  if (!p || pack < 0 || pack >= static_cast<int>(std::size(Purchaser::kPacks))) {
+    rw::log::warn("menu: no gold pack {} to buy", pack);
+    return;
+  }
+  p->BuyProductID(Purchaser::kPacks[pack].productId);
+}
+
+// Over the screen that ran short of cash (the upgrades): back returns to it.
+void MainMenuManagerNew::goToCashShop() {
+  shopTab(1, true);
+  setTitle("Dollar Shop ");
+}
+
+void MainMenuManagerNew::OnInApppurchaseBtnClick(const std::string& PurchaseBtnNumber) {
+  for (const Exchange& e : kExchanges) {
+    if (PurchaseBtnNumber != e.button) continue;
+    auto& store = rw::prefs();
+    const int gold = store.getInt(keys::gold);
+    if (gold < e.gold) {
+      toast("Not Enough Gold");
+      return;
+    }
+    // Cash past the top of an int would wrap: the offer waits until some is spent.
+    if (store.getInt(keys::dollor) > std::numeric_limits<int>::max() - e.dollor) {
+      toast("Cash is full");
+      return;
+    }
+    store.setInt(keys::dollor, store.getInt(keys::dollor) + e.dollor);
+    store.setInt(keys::gold, gold - e.gold);
+    store.save();
+    UpdateUpperbarCash();
+    return;
+  }
+  int n = 0;
+  if (PurchaseBtnNumber == "9" || PurchaseBtnNumber == "29") {
+    toast("Video Not Ready");
+  } else if (!(parseNumber(PurchaseBtnNumber, &n) && n >= 14 && n <= 28)) {
+    rw::log::info("Enter valid Button number");
+  }
 }
 
 // [SECTION] Loading
@@ -862,7 +1188,14 @@ void MainMenuManagerNew::describe(rw::TypeBuilder<MainMenuManagerNew>& t) {
       .field("TotalDollorsMainMenuTxt", &M::TotalDollorsMainMenuTxt)
       .field("TotalGoldMainMenuTxt", &M::TotalGoldMainMenuTxt)
       .field("AllHelis", &M::AllHelis)
-      .field("HeliNames", &M::HeliNames)
+      .field("heliDataBase", &M::heliDataBase)
+      .field("HeliLVTxt", &M::HeliLVTxt)
+      .field("HeliHPTxt", &M::HeliHPTxt)
+      .field("HleiTopSpeedTxt", &M::HleiTopSpeedTxt)
+      .field("HeliTurnRateTxt", &M::HeliTurnRateTxt)
+      .field("HeliDetailsTxt", &M::HeliDetailsTxt)
+      .field("HomeHeliNameTxt", &M::HomeHeliNameTxt)
+      .field("LockedHeliBtnsParent", &M::LockedHeliBtnsParent)
       .field("HeliPrevBtn", &M::HeliPrevBtn)
       .field("HeliNextBtn", &M::HeliNextBtn)
       .field("HeliPrevBtnNew", &M::HeliPrevBtnNew)
@@ -906,6 +1239,14 @@ void MainMenuManagerNew::describe(rw::TypeBuilder<MainMenuManagerNew>& t) {
       .field("CompetitionModePanel", &M::CompetitionModePanel)
       .field("CurrencyShopPanel", &M::CurrencyShopPanel)
       .field("INAPP_PANEl", &M::INAPP_PANEl)
+      .field("cashStore", &M::cashStore)
+      .field("dollarStore", &M::dollarStore)
+      .field("WatchVideoForDollorsBtn", &M::WatchVideoForDollorsBtn)
+      .field("normalImage", &M::normalImage)
+      .field("ObjectsToUpgrade", &M::ObjectsToUpgrade)
+      .field("UpgradeTabs", &M::UpgradeTabs)
+      .field("UpgradePanels", &M::UpgradePanels)
+      .field("UpgradeHeliTxt", &M::UpgradeHeliTxt)
       .field("SettingPanel", &M::SettingPanel)
       .field("TiltControlBtn", &M::TiltControlBtn)
       .field("JoystickControlBtn", &M::JoystickControlBtn)
@@ -931,6 +1272,9 @@ void MainMenuManagerNew::describe(rw::TypeBuilder<MainMenuManagerNew>& t) {
       .field("difficultyValue", &M::difficultyValue)
       .field("tempLevelReward", &M::tempLevelReward)
       .field("SelectedHeli", &M::SelectedHeli)
+      .field("LoadHeliSerialNumber", &M::LoadHeliSerialNumber)
+      .field("tempActiveChildnumberForheli", &M::tempActiveChildnumberForheli)
+      .field("UpgradePage", &M::UpgradePage)
       .field("TotalUnlockedHeli", &M::TotalUnlockedHeli)
       .field("TotalLockedHeli", &M::TotalLockedHeli)
       .field("TempUnlockedNumber", &M::TempUnlockedNumber)
@@ -949,5 +1293,11 @@ void MainMenuManagerNew::describe(rw::TypeBuilder<MainMenuManagerNew>& t) {
       .method("StartNextScene", &M::StartNextScene)
       .method("GoToTutorialScene", &M::GoToTutorialScene)
       .method("giveReward", &M::giveReward)
-      .method("showRateUsPanel", &M::showRateUsPanel);
+      .method("showRateUsPanel", &M::showRateUsPanel)
+      .method("HeliSelectionActivitation", &M::HeliSelectionActivitation)
+      .method("changeHelis", &M::changeHelis)
+      .method("FlySelected", &M::FlySelected)
+      .method("goToCashShop", &M::goToCashShop)
+      .method("BuyGoldPack", &M::BuyGoldPack)
+      .method("OnInApppurchaseBtnClick", &M::OnInApppurchaseBtnClick);
 }

@@ -23,6 +23,24 @@
 #include "engine/ui/Widgets.h"
 
 class SoundManager;
+class CSVReading;
+class ColorChanger;
+
+// One upgrade property's row on an upgrade page.
+struct ValuesAndPrices {
+  RW_STRUCT(ValuesAndPrices)
+  rw::Weak<rw::Text> CurrentValueSliderTxt;      // value, and the next one while there is one
+  rw::Weak<rw::Text> PriceToNextUpgradeBtnText;  // price of the next level; empty at the last
+  rw::Weak<rw::Button> ButtonToUpgrade;
+  rw::Weak<rw::Slider> slider;  // levels bought, 0..last level
+
+  static void describe(rw::TypeBuilder<ValuesAndPrices>& t) {
+    t.field("CurrentValueSliderTxt", &ValuesAndPrices::CurrentValueSliderTxt)
+        .field("PriceToNextUpgradeBtnText", &ValuesAndPrices::PriceToNextUpgradeBtnText)
+        .field("ButtonToUpgrade", &ValuesAndPrices::ButtonToUpgrade)
+        .field("slider", &ValuesAndPrices::slider);
+  }
+};
 
 // One level as the mission detail panel shows it; level L at index L - 1.
 struct MissionDetails {
@@ -57,11 +75,13 @@ class MainMenuManagerNew : public rw::Component {
   ObjectRef UpperbarPnl;
   TextRef EpisodesTitleTxt, TotalDollorsUpperbarTxt, TotalGoldInUpperBarTxt;
   TextRef TotalDollorsMainMenuTxt, TotalGoldMainMenuTxt;
-  std::vector<ObjectRef> AllHelis;     // hangar models, index = catalogue index
-  std::vector<std::string> HeliNames;  // shown and reported names, index = catalogue index
+  std::vector<ObjectRef> AllHelis;    // hangar models, index = catalogue index
+  rw::Weak<CSVReading> heliDataBase;  // the catalogue: names, prices, locks
   ObjectRef HeliPrevBtn, HeliNextBtn;
   ButtonRef HeliPrevBtnNew, HeliNextBtnNew, BuyHeliBtn;
-  TextRef HeliNameTxt, HeliPriceTxt;
+  TextRef HeliNameTxt, HeliPriceTxt, HeliLVTxt, HeliHPTxt, HleiTopSpeedTxt, HeliTurnRateTxt,
+      HeliDetailsTxt, HomeHeliNameTxt;
+  ObjectRef LockedHeliBtnsParent;  // strip lock badges, child n - 1 for helicopter n
   ObjectRef CentreBarMainMenuPnl, Shop_Bar, HeliCopterParent, StorePanel, BuyNewPlanePnl,
       NotEnoughCashPanel, StartMissionBtnObj, BuyBtnHeliSelNewObject, heliarrow, buyarrow;
   ObjectRef EpisodesActPanel, EpisodesPanel, MissionDetailPnl, SpecialMissionsPanel, LoadingPanel,
@@ -76,6 +96,13 @@ class MainMenuManagerNew : public rw::Component {
   ButtonRef difficultyEasyBtn, difficultyNormalBtn, difficultyhardBtn;
   rw::Weak<rw::Image> LoadingFill;  // fills while the mission loads
   ObjectRef CompetitionModePanel, CurrencyShopPanel, INAPP_PANEl;
+  ButtonRef cashStore, dollarStore, WatchVideoForDollorsBtn;
+  std::string normalImage;  // idle sprite of the shop's tabs
+  // Upgrade screen: twenty rows in the order of the properties, five tabs and five pages.
+  std::vector<ValuesAndPrices> ObjectsToUpgrade;
+  std::vector<ButtonRef> UpgradeTabs;
+  std::vector<ObjectRef> UpgradePanels;
+  TextRef UpgradeHeliTxt;
   ObjectRef SettingPanel, TiltControlBtn, JoystickControlBtn, SoundOnBtn, SoundOffBtn;
   ObjectRef DeveloperResetBtn;  // shown only with the developer option
   ObjectRef RateUsPanel;
@@ -97,7 +124,10 @@ class MainMenuManagerNew : public rw::Component {
   int temp_current_level = 0;
   int difficultyValue = 1;
   int tempLevelReward = 0;
-  int SelectedHeli = 0;
+  int SelectedHeli = 0;          // the entry the hangar shows
+  int LoadHeliSerialNumber = 0;  // the entry last picked on the strip
+  int tempActiveChildnumberForheli = 0;
+  int UpgradePage = 0;  // 0..4, the upgrade page shown
   int TotalUnlockedHeli = 0;
   int TotalLockedHeli = 0;
   int TempUnlockedNumber = 0;
@@ -119,6 +149,16 @@ class MainMenuManagerNew : public rw::Component {
   void GoToTutorialScene(int aa);
   void giveReward();
   void showRateUsPanel();
+  // [SECTION] Hangar and store
+  // Shows entry selectedH's stats; an owned entry also becomes the helicopter flown.
+  void HeliSelectionActivitation(int selectedH);
+  int GettingActiveChild(int childnumber);
+  void changeHelis(int selectedNumber);  // 1-based model number
+  void FlySelected();                    // leaves the hangar for the level list
+  void goToCashShop();
+  // Gold pack `pack` (0..7, cheapest first) through the process's Purchaser.
+  void BuyGoldPack(int pack);
+  void OnInApppurchaseBtnClick(const std::string& PurchaseBtnNumber);
 
   void onStart() override;
   void onUpdate() override;
@@ -129,6 +169,18 @@ class MainMenuManagerNew : public rw::Component {
   void selectLevel(int number);
   void openLevelPage(int page);
   void selectHeli(int index);
+  void browseHeli(int step);
+  void showHeliEntry(int n);
+  void buyHeli(bool fromStrip);
+  void closeHangar();
+  void openUpgrades();
+  void upgradePage(int page);
+  void refreshUpgrade(int property);
+  void buyUpgrade(int property);
+  void shopTab(int tab, bool keepScreenUnder = false);
+  void countHelis();
+  void paintOption(const ButtonRef& b, bool selected);
+  ColorChanger* highlighter() const;
   void missions();
   void difficulty(int value);
   void rateStars(int stars);

@@ -96,6 +96,10 @@ inline constexpr const char* DoNotShowAds = "DoNotShowAds";
 // int; read as 0, never written by the game. Non-zero suppresses every banner and interstitial.
 inline constexpr const char* remove_ads = "remove_ads";
 
+// int; no default. Gold granted for the store transaction `tx`, written in the same save as the
+// grant, so a transaction the store delivers again (after a kill) is never granted twice.
+inline std::string grantedPurchaseKey(const std::string& tx) { return "purchase:" + tx; }
+
 // [SECTION] Older front ends (same store, unrelated meanings)
 
 // int; no default. Currency of the older main menu.

@@ -1,5 +1,6 @@
 #include "game/mission/ValuesSettingScript.h"
 
+#include <cmath>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -7,8 +8,12 @@
 #include "engine/scene/ContentJson.h"
 #include "engine/store/Prefs.h"
 #include "game/frontend/Handoff.h"
+#include "game/frontend/HeliCatalogue.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/GameManager.h"
+#include "game/player/HeliController.h"
+#include "game/player/HeliDrive.h"
+#include "game/player/HeliWeapons.h"
 
 void EnemiesParameters::describe(rw::TypeBuilder<EnemiesParameters>& t) {
   using E = EnemiesParameters;
@@ -189,6 +194,8 @@ void ValuesSettingScript::onCreate() {
     if (HeliMinMaxHeight.empty()) HeliMinMaxHeight = tables->HeliMinMaxHeight;
   }
 
+  applyUpgradesToRow();
+
   auto& store = rw::prefs();
   if (!store.hasKey(keys::repair)) {
     store.setInt(keys::repair, keys::kDefaultRepair);
@@ -242,6 +249,58 @@ void ValuesSettingScript::setEnemiesParameters(int levelNumber) {
   EnemyBulletPower = e.EnemyBulletPower * f;
   EnemyMissilePower = e.EnemyMissilePower * f;
   LODForEnemy = e.LODForEnemy;
+}
+
+// [SECTION] Upgrades
+
+// Health, gun and missile damage and the lock-on reach live in the flown helicopter's row, which
+// every reader of playerRow() shares.
+void ValuesSettingScript::applyUpgradesToRow() {
+  if (UpgradesFile.empty()) return;
+  auto c = heli_catalogue::tryLoad(UpgradesFile);
+  const int h = Handoff::currentSelectedheli;
+  if (!c || h < 0 || h >= c->count() || h >= static_cast<int>(playerParameters.size())) return;
+  PlayerParameters& p = playerParameters[h];
+  const auto v = [&](int property, float current) {
+    return heli_catalogue::flownValue(*c, h, property, current);
+  };
+  p.PlayerHealth = v(kHeliArmor, p.PlayerHealth);
+  p.Bulletpower = v(kMachineGunPenetration, p.Bulletpower);
+  p.FastMissilePower = v(kSmallMissilePenetration, p.FastMissilePower);
+  p.MediumMissilePower = v(kMediumMissilePenetration, p.MediumMissilePower);
+  p.SlowMissilePower = v(kBigMissilePenetration, p.SlowMissilePower);
+  p.AutoDetectionDistanceForMissile = v(kHeliRadar, p.AutoDetectionDistanceForMissile);
+}
+
+void ValuesSettingScript::onStart() {
+  if (UpgradesFile.empty()) return;
+  auto c = heli_catalogue::tryLoad(UpgradesFile);
+  const int h = Handoff::currentSelectedheli;
+  if (!c || h < 0 || h >= c->count()) return;
+  const auto v = [&](int property, float current) {
+    return heli_catalogue::flownValue(*c, h, property, current);
+  };
+  if (HeliController* hc = world().findObjectOfType<HeliController>())
+    hc->MaxSpeed = v(kHeliSpeed, hc->MaxSpeed);
+  if (HeliDrive* d = world().findObjectOfType<HeliDrive>())
+    d->TurnRate = v(kHeliTurnRate, d->TurnRate);
+  const GameManager* gm = gameManager.get();
+  rw::Object* model = gm && h < static_cast<int>(gm->Helis.size()) ? gm->Helis[h].get() : nullptr;
+  HeliWeapons* w = model ? model->getComponent<HeliWeapons>() : nullptr;
+  if (!w) return;
+  w->AutoDetectionDistance = playerRow(h).AutoDetectionDistanceForMissile;
+  w->BulletReloadTime = v(kMachineGunReloadTime, w->BulletReloadTime);
+  w->maxDistance = v(kMachineGunAttackDistance, w->maxDistance);
+  w->Bullets = w->BulletsClipSize =
+      static_cast<int>(std::lround(v(kMachineGunClipSize, static_cast<float>(w->Bullets))));
+  w->FastMissileSpeed = v(kSmallMissileSpeed, w->FastMissileSpeed);
+  w->MediumMissileSpeed = v(kMediumMissileSpeed, w->MediumMissileSpeed);
+  w->SlowMissileSpeed = v(kBigMissileSpeed, w->SlowMissileSpeed);
+  w->FastMissileReloadTime = v(kSmallMissileReloadTime, w->FastMissileReloadTime);
+  w->MedMissileReloadTime = v(kMediumMissileReloadTime, w->MedMissileReloadTime);
+  w->SlowMissileReloadTime = v(kBigMissileReloadTime, w->SlowMissileReloadTime);
+  w->MissileDamageRange = {v(kSmallMissileDamageArea, 0), v(kMediumMissileDamageArea, 0),
+                           v(kBigMissileDamageArea, 0)};
 }
 
 // [SECTION] Health, reward
@@ -314,6 +373,7 @@ void ValuesSettingScript::describe(rw::TypeBuilder<ValuesSettingScript>& t) {
       .field("playerParameters", &V::playerParameters)
       .field("HeliMinMaxHeight", &V::HeliMinMaxHeight)
       .field("TablesFile", &V::TablesFile)
+      .field("UpgradesFile", &V::UpgradesFile)
       .field("gameManager", &V::gameManager)
       .method("SetPlayerDamage", &V::SetPlayerDamage)
       .method("PlayerEmergencyHealthRepair", &V::PlayerEmergencyHealthRepair)

@@ -141,6 +141,9 @@ class ValuesSettingScript : public rw::Component {
   std::vector<PlayerParameters> playerParameters;
   std::vector<PlayerMinMaxHeight> HeliMinMaxHeight;
   LevelTablesRef TablesFile;  // fills the lists the scene left empty
+  // The helicopter catalogue whose bought upgrade levels the flown helicopter takes (content
+  // path, e.g. "tables/helicopters"); empty flies the tables and the scene as they are.
+  std::string UpgradesFile;
 
   rw::Weak<GameManager> gameManager;
 
@@ -193,11 +196,15 @@ class ValuesSettingScript : public rw::Component {
   const PlayerMinMaxHeight& heightRow(int levelIndex) const;
 
   void onCreate() override;
+  // Hands the upgraded flight and weapon values to the flown helicopter's own components, once
+  // every object of the scene exists.
+  void onStart() override;
 
   static void describe(rw::TypeBuilder<ValuesSettingScript>& t);
 
  private:
   template <class Row>
   const Row& row(const std::vector<Row>& table, int index, int tableId, const char* what) const;
+  void applyUpgradesToRow();
   mutable std::set<std::pair<int, int>> warned_;  // (table, index) already logged
 };

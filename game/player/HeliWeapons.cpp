@@ -104,6 +104,7 @@ bool HeliWeapons::controlEnabled() const {
 // [SECTION] Per frame
 
 void HeliWeapons::onUpdate() {
+  fitStartedBlasts();
   if (!playing()) return;
   const float dt = time().deltaTime();
   for (float* c : {&_curBulletReload, &_curBombReload, &_curRocketReload})
@@ -364,6 +365,7 @@ bool HeliWeapons::launch(StingMissileType type) {
     rw::Object* missile = world().instantiate(*tpl, pt.position(), pt.rotation());
     if (auto* ms = missile->getComponent<MissileScript>())
       ms->target = targetEnemy ? targetEnemy.get() : aimed;
+    fitBlast(missile, type);
     return true;
   }
   pt.lookAt(hitForFire);
@@ -376,9 +378,30 @@ bool HeliWeapons::launch(StingMissileType type) {
     ms->StayDelayTimeAfterFire = k.stayDelay;
     ms->SpeedOfMissile = k.speed;
   }
+  fitBlast(missile, type);
   togglingForMissile = !togglingForMissile;
   iii = togglingForMissile ? 1 : 0;
   return true;
+}
+
+void HeliWeapons::fitBlast(rw::Object* missile, StingMissileType k) {
+  const size_t i = static_cast<size_t>(k);
+  if (i >= MissileDamageRange.size() || !(MissileDamageRange[i] > 0)) return;
+  if (auto* ms = missile->getComponent<MissileScript>())
+    blasts_.push_back({ms, MissileDamageRange[i]});
+}
+
+// A missile sets its blast radius when it starts (its lifetime is set then); it can strike only
+// after its stay on the pylon, so setting the radius on the first frame after its start is in
+// time.
+void HeliWeapons::fitStartedBlasts() {
+  std::erase_if(blasts_, [](const auto& b) {
+    MissileScript* ms = b.first.get();
+    if (!ms) return true;
+    if (ms->lifetime <= 0) return false;
+    ms->DamageRange = b.second;
+    return true;
+  });
 }
 
 // [SECTION] Lock-on
@@ -474,6 +497,7 @@ void HeliWeapons::describe(rw::TypeBuilder<HeliWeapons>& t) {
       .field("IsSlowMissile", &H::IsSlowMissile)
       .field("MissileType", &H::MissileType, {"SmartAndFast", "MediumAndMediumSpeed", "FatAndSlow"})
       .field("NumberOfMissileFiredAtOnce", &H::NumberOfMissileFiredAtOnce)
+      .field("MissileDamageRange", &H::MissileDamageRange)
       .field("BulletReloadTime", &H::BulletReloadTime)
       .field("BombReloadTime", &H::BombReloadTime)
       .field("RocketReloadTime", &H::RocketReloadTime)

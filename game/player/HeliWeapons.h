@@ -75,6 +75,8 @@ class HeliWeapons : public rw::Component {
   float BulletReloadTime = 0, BombReloadTime = 0, RocketReloadTime = 0;
   float FastMissileReloadTime = 2, MedMissileReloadTime = 2, SlowMissileReloadTime = 2;
   float FastMissileSpeed = 150, MediumMissileSpeed = 100, SlowMissileSpeed = 50;
+  // Blast radius (m) of each kind's missiles, by kind; empty (or 0) keeps the missile's own.
+  std::vector<float> MissileDamageRange;
   float StayDelayTimeAfterFireFast = 0.05f, StayDelayTimeAfterFireMedium = 0.1f,
         StayDelayTimeAfterFireSlow = 0.15f;
 
@@ -176,6 +178,10 @@ class HeliWeapons : public rw::Component {
   rw::Sequence salvo(StingMissileType k);
   bool launch(StingMissileType k);
   void turnToAim(rw::Object& point) const;
+  void fitBlast(rw::Object* missile, StingMissileType k);
+  void fitStartedBlasts();
+  // Missiles waiting for their blast radius: a missile sets its own when it starts.
+  std::vector<std::pair<rw::Weak<MissileScript>, float>> blasts_;
   void drawMark(const rw::Object& unit, const std::string& texture);
   uint32_t aimRayMask() const;
 };
