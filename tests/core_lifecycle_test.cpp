@@ -202,6 +202,77 @@ TEST_F(Lifecycle, FindingSkipsInactiveObjectsAndTemplates) {
   EXPECT_EQ(w.findObjectOfType<Quiet>(), a->getComponent<Quiet>());
 }
 
+// Finds by tag go through an index; they must still answer in scene order (kept objects first,
+// then depth-first) through retagging, reparenting, copies and destruction.
+TEST_F(Lifecycle, FindsByTagKeepSceneOrderThroughChanges) {
+  auto names = [&](std::string_view tag) {
+    std::string s;
+    for (rw::Object* o : w.findAllWithTag(tag)) s += o->name + " ";
+    return s;
+  };
+  rw::Object* a = w.createObject("A");
+  rw::Object* b = w.createObject("B");
+  rw::Object* a1 = w.createObject("A1", a);
+  for (rw::Object* o : {b, a1, a}) o->tag = "unit";
+  EXPECT_EQ(names("unit"), "A A1 B ");
+  b->setParent(a1, false);
+  EXPECT_EQ(names("unit"), "A A1 B ");
+  a1->setParent(nullptr, false);
+  EXPECT_EQ(names("unit"), "A A1 B ") << "A1 and its child now follow A among the roots";
+  a->tag = "crate";
+  EXPECT_EQ(names("unit"), "A1 B ");
+  EXPECT_EQ(names("crate"), "A ");
+  EXPECT_EQ(w.findWithTag("unit"), a1);
+  rw::Object* kept = w.createObject("Kept");
+  kept->tag = "unit";
+  w.keepAcrossLoads(kept);
+  EXPECT_EQ(names("unit"), "Kept A1 B ") << "kept objects come first";
+  rw::Object* copy = w.instantiate(*a1, rw::Vec3(0), rw::kIdentity);
+  EXPECT_EQ(names("unit"), "Kept A1 B A1 B ");
+  w.destroy(a1);
+  w.destroy(kept);
+  w.frame(1.0 / 60);
+  EXPECT_EQ(names("unit"), "A1 B ");
+  EXPECT_EQ(w.findWithTag("unit"), copy);
+  w.destroy(copy);
+  w.frame(1.0 / 60);
+  EXPECT_EQ(w.findWithTag("unit"), nullptr);
+}
+
+// World positions and rotations are cached; every change above an object must reach it, and
+// the cached values are the bits an uncached walk gives.
+TEST_F(Lifecycle, CachedWorldTransformFollowsEveryChangeAbove) {
+  rw::Object* root = w.createObject("Root");
+  rw::Object* mid = w.createObject("Mid", root);
+  rw::Object* leaf = w.createObject("Leaf", mid);
+  mid->transform().setLocalPosition({0, 0, 2});
+  mid->transform().setLocalScale({2, 2, 2});
+  leaf->transform().setLocalPosition({1, 0, 0});
+  auto expectExact = [&](const char* what) {
+    const rw::Transform& t = leaf->transform();
+    EXPECT_EQ(t.position(), t.transformPoint(rw::Vec3(0))) << what;
+    rw::Quat q = t.localRotation();
+    for (const rw::Object* a = leaf->parent(); a; a = a->parent())
+      q = a->transform().localRotation() * q;
+    EXPECT_EQ(t.rotation(), q) << what;
+  };
+  expectExact("first read");
+  EXPECT_NEAR(glm::length(leaf->transform().position() - rw::Vec3(2, 0, 2)), 0, 1e-5);
+  root->transform().setPosition({10, 0, 0});
+  root->transform().setLocalEulerAngles({0, 90, 0});
+  expectExact("root moved and turned");
+  EXPECT_NEAR(glm::length(leaf->transform().position() - rw::Vec3(12, 0, -2)), 0, 1e-4);
+  mid->transform().setLocalScale({1, 1, 1});
+  expectExact("middle rescaled");
+  rw::Object* other = w.createObject("Other");
+  other->transform().setPosition({0, 5, 0});
+  mid->setParent(other, false);
+  expectExact("middle moved to another parent");
+  EXPECT_NEAR(glm::length(leaf->transform().position() - rw::Vec3(1, 5, 2)), 0, 1e-5);
+  other->transform().translate({0, 1, 0}, rw::Space::World);
+  EXPECT_NEAR(leaf->transform().position().y, 6, 1e-5) << "grandparent moved after a read";
+}
+
 TEST_F(Lifecycle, HierarchyAndReparenting) {
   rw::Object* root = w.createObject("Root");
   root->transform().setPosition({10, 0, 0});

@@ -117,6 +117,31 @@ TEST_F(PhysicsQueries, SphereCastHitsWhatTheRayMisses) {
   EXPECT_EQ(hit.object, sphere);
 }
 
+// Queries end where the ray leaves the world's bounds; distances still count from the origin.
+TEST_F(PhysicsQueries, RaysFromFarOutsideTheWorldKeepTheirDistances) {
+  RaycastHit hit;
+  ASSERT_TRUE(pw->raycast(Vec3(0, 0, -5000), Vec3(0, 0, 1), hit));
+  EXPECT_EQ(hit.object, box);
+  EXPECT_NEAR(hit.distance, 5009, 1e-2f);
+  EXPECT_NEAR(hit.point.z, 9, 1e-2f);
+
+  // Grazing the terrain from 2 km out, and a ray aimed past the world entirely.
+  const Vec3 from(30, 15, -2000), down = glm::normalize(Vec3(0, -20, 2020));
+  ASSERT_TRUE(pw->raycast(from, down, hit, 5000, bit(4)));
+  EXPECT_EQ(hit.object, terrain);
+  EXPECT_NEAR(hit.point.y, -5, 1e-2f);
+  EXPECT_NEAR(hit.distance, glm::length(hit.point - from), 1e-2f);
+  EXPECT_FALSE(pw->raycast(Vec3(0, 0, -5000), Vec3(0, 0, -1), hit));
+  EXPECT_FALSE(pw->raycast(Vec3(0, 500, 0), Vec3(1, 0, 0), hit));
+  EXPECT_TRUE(pw->raycastAll(Vec3(0, 0, -5000), Vec3(0, 1, 0), 1e5f).empty());
+  EXPECT_EQ(pw->raycastAll(Vec3(0, 0, -5000), Vec3(0, 0, 1), 1e5f, bit(1)).size(), 1u);
+
+  // A sphere beside the bounds still reaches what it sweeps past.
+  ASSERT_TRUE(pw->sphereCast(Vec3(2.5f, 0, -5000), 2, Vec3(0, 0, 1), hit, 1e5f, bit(1)));
+  EXPECT_EQ(hit.object, box);
+  EXPECT_NEAR(hit.distance, glm::length(hit.point - Vec3(2.5f, 0, -5000)), 3);
+}
+
 TEST_F(PhysicsQueries, OverlapSphereListsEachColliderOnceWithinTheMask) {
   auto names = [](const std::vector<Collider*>& v) {
     std::vector<std::string> n;

@@ -1,6 +1,7 @@
 // The desktop game: the shared runner with a window, GPU rendering, sound and real input.
 // Options of its own (taken out before the runner reads the rest):
-//   --bench-render SECONDS   render the 60-unit benchmark scene, print one JSON line of timings
+//   --bench-render SECONDS   render the 60-unit benchmark scene (or, with --level, that mission),
+//                            print one JSON line of timings
 //   --audio-selftest         render a tone to the listener's right offline, print channel levels
 //   --image-stats FILE [--region X Y W H]   pixel statistics of a PNG (tests)
 #include <charconv>
@@ -32,7 +33,7 @@ int usageError(const std::string& message) {
 int main(int argc, char** argv) {
   std::vector<char*> args{argc > 0 ? argv[0] : const_cast<char*>("rotorwing")};
   double benchSeconds = 0;
-  bool audioTest = false, help = false, sceneGiven = false, replay = false;
+  bool audioTest = false, help = false, sceneGiven = false, levelGiven = false, replay = false;
   std::string statsFile;
   int region[4] = {0, 0, 0, 0};
   bool haveRegion = false;
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     } else {
       if (a == "--help" || a == "-h") help = true;
       if (a == "--scene") sceneGiven = true;
+      if (a == "--level") levelGiven = true;
       if (a == "--script" || a == "--fps") replay = true;
       args.push_back(argv[i]);
     }
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
   char sceneFlag[] = "--scene", benchScene[] = "bench60", secondsFlag[] = "--seconds";
   if (benchSeconds > 0) {
     seconds = std::to_string(benchSeconds);
-    if (!sceneGiven) {
+    if (!sceneGiven && !levelGiven) {
       args.push_back(sceneFlag);
       args.push_back(benchScene);
     }
@@ -87,8 +89,10 @@ int main(int argc, char** argv) {
   const int rc = rw::runner::main(static_cast<int>(args.size()) - 1, args.data(), platform);
   if (help) {
     std::cout << "\nDesktop only:\n"
-                 "  --bench-render SECONDS   render the 60-unit benchmark scene and print one "
-                 "JSON line of frame times\n"
+                 "  --bench-render SECONDS   render the 60-unit benchmark scene (with --level: "
+                 "that mission;\n"
+                 "                           add --bot for the autopilot) and print one JSON line "
+                 "of frame times\n"
                  "  --audio-selftest         render a tone to the listener's right through the "
                  "loopback device\n"
                  "  --image-stats FILE [--region X Y W H]   pixel statistics of a PNG\n"

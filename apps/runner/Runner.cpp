@@ -30,6 +30,13 @@ constexpr double kUntilCap = 1800;
 constexpr size_t kMessageLimit = 2000;  // bytes of an error message shown
 
 using Clock = std::chrono::steady_clock;
+// Taken while the program's statics are built, so start-up figures include the content's
+// opening and the first scene's build.
+const Clock::time_point kProcessStart = Clock::now();
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+  return std::round(std::chrono::duration<double, std::milli>(b - a).count() * 10) / 10;
+}
 
 // SIGINT and SIGTERM end the run at the next frame like its own stop: the dumps, the summary
 // and the settings store are written as usual.
@@ -132,7 +139,9 @@ class Session {
     std::sort(shots_.begin(), shots_.end());
 
     platform_.open(world_);
+    loadStart_ = Clock::now();
     world_.loadSceneNow(first);
+    loadPending_ = true;
     if (o_.bot && !Automation::bot(true)) log::warn("--bot: this build has no autopilot yet");
   }
 
@@ -171,7 +180,10 @@ class Session {
                {"frames", frames_},
                {"wall_seconds", std::round(wall_ * 1e4) / 1e4},
                {"sim_speed", wall_ > 0 ? std::round(game / wall_ * 10) / 10 : 0.0}};
-      if (o_.bench && !frameUs_.empty()) addBenchFields(f, frameUs_, world_);
+      if (o_.bench && !frameUs_.empty()) {
+        addBenchFields(f, frameUs_, world_);
+        f.push_back({"scene_loads", sceneLoads_});
+      }
       printLine(f);
     }
     world_.applicationQuit();
@@ -192,12 +204,25 @@ class Session {
       if (frames_ > 0) dt = std::min(0.1, std::chrono::duration<double>(t0 - lastFrame_).count());
       lastFrame_ = t0;
     }
+    const int sceneBefore = world_.activeSceneIndex();
     world_.frame(dt);
     clock_ += dt;
     if (o_.bench)
       frameUs_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     platform_.present(world_);
     ++frames_;
+    if (world_.activeSceneIndex() != sceneBefore) {  // loaded at the start of this frame
+      loadStart_ = t0;
+      loadPending_ = true;
+    }
+    if (loadPending_ && o_.bench) {
+      // From the load's start to the new scene's first frame on screen.
+      const auto end = Clock::now();
+      sceneLoads_.push_back({{"scene", world_.activeSceneIndex()},
+                             {"ms", msBetween(loadStart_, end)},
+                             {"since_start_ms", msBetween(kProcessStart, end)}});
+    }
+    loadPending_ = false;
   }
 
   void emitWatches() {
@@ -239,6 +264,9 @@ class Session {
   Clock::time_point lastFrame_;
   size_t nextAction_ = 0, nextShot_ = 0;
   std::vector<double> frameUs_;
+  Clock::time_point loadStart_;
+  bool loadPending_ = false;
+  Json sceneLoads_ = Json::array();
   std::string result_ = "none";
   double wall_ = 0;
 };

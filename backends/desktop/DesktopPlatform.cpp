@@ -58,6 +58,21 @@ double percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
+// Resident and peak resident memory in MB from the kernel's account of this process; -1 where
+// there is none.
+void residentMemory(double& rss, double& peak) {
+  rss = peak = -1;
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    long kb = 0;
+    if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) rss = kb / 1024.0;
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = kb / 1024.0;
+  }
+  std::fclose(f);
+}
+
 }  // namespace
 
 struct DesktopPlatform::State {
@@ -519,14 +534,16 @@ std::string DesktopPlatform::benchReport() const {
   const double total = std::accumulate(v.begin(), v.end(), 0.0);
   const double p50 = percentile(v, 0.5);
   auto r2 = [](double x) { return std::round(x * 100) / 100; };
-  char buf[512];
+  double rss, peak;
+  residentMemory(rss, peak);
+  char buf[640];
   std::snprintf(buf, sizeof buf,
                 "{\"fps_median\": %g, \"fps_mean\": %g, \"frame_ms_p50\": %g, \"frame_ms_p95\": "
                 "%g, \"frame_ms_p99\": %g, \"frames\": %zu, \"width\": %d, \"height\": %d, "
-                "\"renderer\": \"%s\"}",
+                "\"renderer\": \"%s\", \"rss_mb\": %g, \"peak_rss_mb\": %g}",
                 r2(p50 > 0 ? 1000 / p50 : 0), r2(total > 0 ? 1000 * v.size() / total : 0), r2(p50),
                 r2(percentile(v, 0.95)), r2(percentile(v, 0.99)), v.size(), s_->width, s_->height,
-                s_->rendererName.c_str());
+                s_->rendererName.c_str(), r2(rss), r2(peak));
   return buf;
 }
 

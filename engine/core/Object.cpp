@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <ostream>
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
@@ -21,19 +22,36 @@ void Transform::setLocalRotation(Quat q) {
 Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation_); }
 void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotation(math::fromEuler(d)); }
 
-Vec3 Transform::position() const {
+// Folded from the transform up, exactly as an uncached walk would, so cached and uncached
+// values are the same bits.
+void Transform::refresh() const {
+  const Object* parent = owner_.parent();
+  if (parent && !parent->transform().worldValid_) parent->transform().refresh();
   Vec3 p = localPosition_;
-  for (const Object* a = owner_.parent(); a; a = a->parent()) {
+  Quat q = localRotation_;
+  for (const Object* a = parent; a; a = a->parent()) {
     const Transform& t = a->transform();
     p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
+    q = t.localRotation_ * q;
   }
-  return p;
+  worldPosition_ = p;
+  worldRotation_ = q;
+  worldValid_ = true;
+}
+
+void Transform::invalidateTree() {
+  worldValid_ = false;
+  for (Object* c : owner_.children()) c->transform().invalidate();
+}
+
+Vec3 Transform::position() const {
+  if (!worldValid_) refresh();
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  Quat q = localRotation_;
-  for (const Object* a = owner_.parent(); a; a = a->parent()) q = a->transform().localRotation_ * q;
-  return q;
+  if (!worldValid_) refresh();
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -119,11 +137,26 @@ Mat4 Transform::localToWorld() const {
 
 Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world) {
   handle_ = HandleTable::add(this, HandleKind::Object);
+  world_->indexTag(*this);
 }
 
 Object::~Object() {
   for (Object* c : children_) delete c;
+  world_->unindexTag(*this);
 }
+
+// [SECTION] Tag
+
+Tag& Tag::operator=(std::string_view value) {
+  if (value == value_) return *this;
+  World& w = *owner_.world_;
+  w.unindexTag(owner_);
+  value_.assign(value);
+  w.indexTag(owner_);
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& os, const Tag& tag) { return os << tag.str(); }
 
 bool Object::activeInHierarchy() const {
   for (const Object* o = this; o; o = o->parent_)
@@ -181,6 +214,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
   }
   parent_ = newParent;
+  transform_.invalidate();
   if (newParent) {
     newParent->children_.push_back(this);
     if (newParent->kept_ != kept_) {

@@ -2,6 +2,7 @@
 // Scene objects: a name, a tag, a layer, an active flag, a transform, ordered children and
 // components. Objects are owned by the World (a scene, the kept-across-loads set, or the template
 // store); code holds them through Weak<Object> across frames and raw pointers only within a call.
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,8 +19,9 @@ struct TypeInfo;
 
 enum class Space { Self, World };
 
-// Position, rotation and scale relative to the parent. World values are derived on demand; the
-// hierarchies of this game are shallow, so no cache is kept.
+// Position, rotation and scale relative to the parent. World position and rotation are cached
+// until this transform or one above it changes (a valid cache implies valid caches above it, so
+// invalidation stops at the first transform that is already stale).
 class Transform {
  public:
   explicit Transform(Object& owner) : owner_(owner) {}
@@ -77,21 +79,62 @@ class Transform {
  private:
   friend class World;
   friend class Object;
-  void touch() { ++stamp_; }
+  void touch() {
+    ++stamp_;
+    invalidate();
+  }
+  // This transform's world values and those of everything below it are stale.
+  void invalidate() {
+    if (worldValid_) invalidateTree();
+  }
+  void invalidateTree();
+  void refresh() const;
 
   Object& owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   uint32_t stamp_ = 0;
+  mutable bool worldValid_ = false;
+  mutable Vec3 worldPosition_{0, 0, 0};
+  mutable Quat worldRotation_{1, 0, 0, 0};
 };
 
 class Component;
 
+// An object's tag. Reads like a string; assigning it keeps the world's tag index current, so a
+// find by tag visits only the objects that carry it.
+class Tag {
+ public:
+  Tag(const Tag&) = delete;
+  Tag& operator=(std::string_view value);
+  Tag& operator=(const Tag& other) { return *this = std::string_view(other.value_); }
+  Tag& operator=(const std::string& value) { return *this = std::string_view(value); }
+  Tag& operator=(const char* value) { return *this = std::string_view(value); }
+  operator const std::string&() const { return value_; }
+  operator std::string_view() const { return value_; }
+  const std::string& str() const { return value_; }
+  const char* c_str() const { return value_.c_str(); }
+  bool empty() const { return value_.empty(); }
+  size_t size() const { return value_.size(); }
+  friend bool operator==(const Tag& a, std::string_view b) { return a.value_ == b; }
+  friend bool operator==(const Tag& a, const Tag& b) { return a.value_ == b.value_; }
+
+ private:
+  friend class Object;
+  friend class World;
+  explicit Tag(Object& owner) : owner_(owner) {}
+
+  Object& owner_;
+  std::string value_ = "Untagged";
+  uint32_t slot_ = 0;  // position in the world's list of objects with this tag
+};
+std::ostream& operator<<(std::ostream& os, const Tag& tag);
+
 class Object {
  public:
   std::string name;
-  std::string tag = "Untagged";
+  Tag tag{*this};
   int layer = 0;
 
   ~Object();
@@ -154,6 +197,7 @@ class Object {
 
  private:
   friend class World;
+  friend class Tag;
   Object(World& world, std::string name);
   void setActiveInternal(bool);
 
@@ -166,8 +210,9 @@ class Object {
   bool activeSelf_ = true;
   bool destroying_ = false;
   bool template_ = false;
-  bool kept_ = false;     // kept across scene loads
-  bool created_ = false;  // creation hooks have run
+  bool kept_ = false;                 // kept across scene loads
+  bool created_ = false;              // creation hooks have run
+  mutable uint32_t siblingHint_ = 0;  // last known index among its siblings (or roots)
 };
 
 }  // namespace rw

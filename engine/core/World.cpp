@@ -499,6 +499,7 @@ void World::destroyNow(Object& o) {
     auto& sib = o.parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
     o.parent_ = nullptr;
+    o.transform_.invalidate();
   } else {
     auto& roots = rootListOf(o);
     roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
@@ -571,21 +572,84 @@ Object* World::find(std::string_view nameOrPath) const {
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-  Object* found = nullptr;
-  forEachActive([&](Object& o) {
-    if (o.tag == tag) found = &o;
-    return !found;
-  });
-  return found;
+  std::vector<Object*> out;
+  tagged(tag, true, out);
+  return out.empty() ? nullptr : out.front();
 }
 
 std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
-  forEachActive([&](Object& o) {
-    if (o.tag == tag) out.push_back(&o);
-    return true;
-  });
+  tagged(tag, false, out);
   return out;
+}
+
+// [SECTION] Tag index
+
+void World::indexTag(Object& o) {
+  auto it = tagged_.find(std::string_view(o.tag.value_));
+  if (it == tagged_.end()) it = tagged_.emplace(o.tag.value_, std::vector<Object*>{}).first;
+  o.tag.slot_ = static_cast<uint32_t>(it->second.size());
+  it->second.push_back(&o);
+}
+
+void World::unindexTag(Object& o) {
+  auto it = tagged_.find(std::string_view(o.tag.value_));
+  if (it == tagged_.end()) return;
+  auto& list = it->second;
+  const uint32_t slot = o.tag.slot_;
+  if (slot >= list.size() || list[slot] != &o) return;
+  list[slot] = list.back();
+  list[slot]->tag.slot_ = slot;
+  list.pop_back();
+}
+
+// Sibling indices from the root list down: comparing keys orders objects as a depth-first walk
+// of the kept set, then the scene, meets them. False when o is not reachable by that walk.
+bool World::walkOrder(const Object& o, std::vector<uint32_t>& key) const {
+  key.clear();
+  const Object* at = &o;
+  for (;;) {
+    const std::vector<Object*>& siblings =
+        at->parent_ ? at->parent_->children_ : (at->kept_ ? keptRoots_ : sceneRoots_);
+    uint32_t i = at->siblingHint_;
+    if (i >= siblings.size() || siblings[i] != at) {
+      auto found = std::find(siblings.begin(), siblings.end(), at);
+      if (found == siblings.end()) return false;
+      i = at->siblingHint_ = static_cast<uint32_t>(found - siblings.begin());
+    }
+    key.push_back(i);
+    if (!at->parent_) break;
+    at = at->parent_;
+  }
+  key.push_back(at->kept_ ? 0 : 1);
+  std::reverse(key.begin(), key.end());
+  return true;
+}
+
+void World::tagged(std::string_view tag, bool firstOnly, std::vector<Object*>& out) const {
+  out.clear();
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return;
+  for (Object* o : it->second)
+    if (!o->template_ && o->activeInHierarchy()) out.push_back(o);
+  if (out.size() < 2) {
+    if (out.size() == 1 && !walkOrder(*out[0], scratchKey_)) out.clear();
+    return;
+  }
+  std::vector<std::pair<std::vector<uint32_t>, Object*>> keyed;
+  keyed.reserve(out.size());
+  for (Object* o : out) {
+    if (!walkOrder(*o, scratchKey_)) continue;
+    keyed.emplace_back(scratchKey_, o);
+  }
+  out.clear();
+  if (firstOnly) {
+    auto best = std::min_element(keyed.begin(), keyed.end());
+    if (best != keyed.end()) out.push_back(best->second);
+    return;
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (auto& k : keyed) out.push_back(k.second);
 }
 
 Component* World::findComponent(const TypeInfo& type) const {

@@ -181,6 +181,18 @@ class World {
   };
   enum Hook { kUpdate = 0, kFixed = 1, kLate = 2, kOverlay = 3 };
   friend class Object;
+  friend class Tag;
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  // [SECTION] Tag index (every object, templates included; finds filter)
+  void indexTag(Object& o);
+  void unindexTag(Object& o);
+  // The objects with this tag a find may return, in the order forEachActive meets them.
+  void tagged(std::string_view tag, bool firstOnly, std::vector<Object*>& out) const;
+  bool walkOrder(const Object& o, std::vector<uint32_t>& key) const;
 
   void forEachSystem(const std::function<void(System&)>& fn);
   template <class T>
@@ -237,6 +249,8 @@ class World {
   std::string activeSceneName_;
   int pendingScene_ = -1;
 
+  std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> tagged_;
+  mutable std::vector<uint32_t> scratchKey_;
   std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
   std::vector<System*> systemOrder_;
 };

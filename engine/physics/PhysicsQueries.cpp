@@ -127,6 +127,39 @@ bool rayEnds(Vec3 direction, float maxDistance, Vec3& dirUnit, float& length) {
   return true;
 }
 
+// Bullet walks a height field's grid cell by cell along the whole ray, so a ray longer than the
+// world costs its full length for nothing. Whatever the broadphase can report lies inside its
+// trees' bounds: end the ray where it leaves them (pad: the swept radius, plus a metre so a
+// surface lying on the bounds is still crossed). False when the ray cannot reach the bounds.
+bool clipToWorld(const btDbvtBroadphase& bp, Vec3 origin, Vec3 dir, float pad, float& length) {
+  btDbvtVolume box;
+  bool any = false;
+  for (const btDbvt& set : bp.m_sets) {
+    if (!set.m_root) continue;
+    if (any)
+      Merge(box, set.m_root->volume, box);
+    else
+      box = set.m_root->volume;
+    any = true;
+  }
+  if (!any) return false;
+  const Vec3 lo = rw3(box.Mins()) - (pad + 1.f), hi = rw3(box.Maxs()) + (pad + 1.f);
+  float t0 = 0, t1 = length;
+  for (int a = 0; a < 3; ++a) {
+    if (std::abs(dir[a]) < 1e-12f) {
+      if (origin[a] < lo[a] || origin[a] > hi[a]) return false;
+      continue;
+    }
+    float ta = (lo[a] - origin[a]) / dir[a], tb = (hi[a] - origin[a]) / dir[a];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  length = t1;
+  return true;
+}
+
 Vec3 facing(Vec3 n, Vec3 dir) {
   n = glm::length(n) > 0 ? glm::normalize(n) : -dir;
   return glm::dot(n, dir) > 0 ? -n : n;
@@ -140,6 +173,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   float len;
   if (!rayEnds(direction, maxDistance, dir, len)) return false;
   impl_->flushStructure();
+  if (!clipToWorld(impl_->broadphase, origin, dir, 0.f, len)) return false;
   ClosestRay cb;
   cb.filter = {layerMask, hitTriggers};
   const btVector3 from = bt(origin), to = bt(origin + dir * len);
@@ -171,6 +205,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
   float len;
   if (!rayEnds(direction, maxDistance, dir, len)) return out;
   impl_->flushStructure();
+  if (!clipToWorld(impl_->broadphase, origin, dir, 0.f, len)) return out;
   AllRay cb;
   cb.filter = {layerMask, hitTriggers};
   impl_->dyn.rayTest(bt(origin), bt(origin + dir * len), cb);
@@ -189,6 +224,7 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
   float len;
   if (!rayEnds(direction, maxDistance, dir, len) || !(radius > 0)) return false;
   impl_->flushStructure();
+  if (!clipToWorld(impl_->broadphase, origin, dir, radius, len)) return false;
   btSphereShape sphere(radius);
   ClosestSweep cb;
   cb.filter = {layerMask, hitTriggers};

@@ -23,6 +23,9 @@ namespace m = rw::math;
 
 namespace {
 
+// Nothing the player shoots at lies farther: a longer ray only walks more terrain.
+constexpr float kAimRayLength = 4000;  // m
+
 void show(const rw::Weak<rw::Object>& o, bool on) {
   if (rw::Object* p = o.get()) p->setActive(on);
 }
@@ -218,8 +221,7 @@ void HeliWeapons::aim() {
 
   const rw::Ray ray = cam->viewportPointToRay(rw::Vec2(kAimViewportX, kAimViewportY));
   rw::RaycastHit hit;
-  if (rw::physics::raycast(ray.origin, ray.direction, hit, rw::PhysicsWorld::kInfinity,
-                           aimRayMask()))
+  if (rw::physics::raycast(ray.origin, ray.direction, hit, kAimRayLength, aimRayMask()))
     hitForFire = hit.point;
   else
     hitForFire = ray.getPoint(kAimMiss);

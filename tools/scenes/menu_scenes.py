@@ -11,6 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 from levels import LEVELS
+from scene_json import compact
 
 MENU = "MainMenuManager"
 # Modal screens hide what is under them: their backing is all but opaque.
@@ -700,15 +701,6 @@ def loader_scene():
             ]},
         ],
     }
-
-def compact(v, ind=0):
-    one = json.dumps(v)
-    if len(one) + ind <= 110 or not isinstance(v, (dict, list)) or not v:
-        return one
-    pad = " " * (ind + 2)
-    if isinstance(v, list):
-        return "[\n" + ",\n".join(pad + compact(x, ind + 2) for x in v) + "\n" + " " * ind + "]"
-    return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + compact(x, ind + 2) for k, x in v.items()) + "\n" + " " * ind + "}"
 
 def dump(path, header, scene):
     with open(path, "w") as f:
