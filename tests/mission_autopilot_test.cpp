@@ -21,7 +21,8 @@ TEST(Autopilot, FinishesTheFirstLevelsFromANewProfile) {
   struct Case {
     int level, seed;
   };
-  for (const Case c : {Case{1, 1}, Case{2, 3}, Case{4, 5}}) {
+  // Level 5, seed 1 overflies a truck and finds it dead astern, where the turn's sign flips.
+  for (const Case c : {Case{1, 1}, Case{2, 3}, Case{4, 5}, Case{5, 1}}) {
     const rwtest::SimResult r =
         rwtest::runSimulator("--level " + std::to_string(c.level) + " --heli 0 --seed " +
                              std::to_string(c.seed) + " --bot --until end --seconds 600 --json");

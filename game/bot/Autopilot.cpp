@@ -125,6 +125,15 @@ void Autopilot::releaseAll() {
   tilt(0, 0);
 }
 
+// Dead astern the sign of the error flips from frame to frame and the two turns cancel: the
+// helicopter would fly on straight away from its goal for ever. It keeps turning the way it began.
+float Autopilot::steerError(float heading, float bearing) {
+  const float error = m::deltaAngle(heading, bearing);
+  if (std::fabs(error) > 165) return std::copysign(std::fabs(error), turnSide_);
+  turnSide_ = error < 0 ? -1.f : 1.f;
+  return error;
+}
+
 // Turn and aim as a hand would tip the phone: x for turning, y for the aim (which is the climb).
 void Autopilot::tilt(float turn, float aim) {
   const float x = std::clamp(turn, -1.f, 1.f) * 0.5f;
@@ -202,7 +211,7 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
   const Vec3 to = goal.object ? goal.object->transform().position() : goal.at;
   const float dist = flatDistance(me, to);
   const float bearing = glm::degrees(std::atan2(to.x - me.x, to.z - me.z));
-  const float error = m::deltaAngle(heading, bearing);
+  const float error = steerError(heading, bearing);
   const float turn = std::clamp(error / 25.f, -1.f, 1.f);
 
   // Height: low over the sea to see ground targets level, higher only to clear what is ahead.
@@ -407,7 +416,7 @@ bool Autopilot::pullAway(GameManager& gm) {
   }
   activity_ = "pull away";
   const float heading = m::toEuler(player->transform().rotation()).y;
-  const float error = m::deltaAngle(heading, retreatBearing_);
+  const float error = steerError(heading, retreatBearing_);
   key("space", false);
   key("s", false);
   key("w", true);

@@ -42,6 +42,7 @@ class Autopilot : public rw::System {
   // pressed (hidden, inactive or not interactable).
   bool tap(const GameManager& gm, MissionButton button);
   void tilt(float turn, float aim);
+  float steerError(float heading, float bearing);  // degrees to turn, signed
   void releaseAll();
   Goal chooseGoal(GameManager& gm) const;  // prefers lastGoal_
   void fly(GameManager& gm, const Goal& goal);
@@ -69,4 +70,5 @@ class Autopilot : public rw::System {
   int retreatUntil_ = -1000;
   rw::Weak<rw::Object> lastGoal_;
   float retreatBearing_ = 0;
+  float turnSide_ = 1;  // the way the last turn went, kept when the goal is dead astern
 };
