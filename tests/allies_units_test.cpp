@@ -206,6 +206,35 @@ TEST_F(Allies, PauseHoldsTheRouteAndADestroyedUnitStaysStopped) {
   EXPECT_FLOAT_EQ(tank->transform().position().z, at) << "the pending resume does not restart it";
 }
 
+// The mission controller counts the enemy units still on their way down a route: the
+// defence's target line shows it. A destroyed unit, one removed from the scene and one at
+// the end of its route leave the count; allies and units without a route never enter it.
+TEST_F(Allies, EnemiesOnTheWayLeaveTheCountWhenStoppedRemovedOrThrough) {
+  Handoff::SelectedLevel = 16;
+  EnemyTankAI *stopped = nullptr, *removed = nullptr, *through = nullptr;
+  build([&] {
+    rw::Object* lane = route(2, 200);
+    stopped = unit("Tank A", "tank", rw::Vec3(0, 1, 0));
+    removed = unit("Tank B", "tank", rw::Vec3(0, 1, 0));
+    traveller(&stopped->object(), lane, false);
+    traveller(&removed->object(), lane, false);
+    through = unit("Tank C", "tank", rw::Vec3(0, 1, 0));
+    traveller(&through->object(), route(2, 3), false);
+    traveller(UnitsWorld::ally(rw::Vec3(0, 1, 0)), lane, true);
+    unit("Tank D", "tank", rw::Vec3(5, 1, 0))->object().addComponent<MovementScript>();
+  });
+  play();
+  frames(1);
+  EXPECT_EQ(gm->EnemiesOnTheWay, 3);
+  stopped->isDestroyed = true;
+  w.destroy(&removed->object());
+  frames(1);
+  EXPECT_EQ(gm->EnemiesOnTheWay, 1);
+  seconds(3);  // Tank C reaches the end of its short lane: the defence is lost
+  EXPECT_TRUE(gm->isGameOver);
+  EXPECT_EQ(gm->EnemiesOnTheWay, 0);
+}
+
 struct RouteEndCase {
   int level;
   bool isAlly, protect;

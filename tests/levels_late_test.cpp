@@ -14,14 +14,18 @@ namespace {
 constexpr int kPlay = 3, kFail = 1, kComplete = 2;
 
 // Nobody flies level 16: the first tank down a lane, hurried along, reaches the base and the
-// mission is lost.
+// mission is lost. The target line under the helicopters' says so, and counts the tanks
+// coming (the first one sets off 1 to 4 s into play, the next 9 to 13 s after it).
 TEST(LateLevels, DefenceIsLostWhenATankReachesTheEndOfItsLane) {
   const rwtest::SimResult r =
       rwtest::runSimulator("--level 16 --heli 0 --seed 3 --pref IsTutorial=1 --json --script " +
                            rwtest::fixturePath("level16_defence.script"));
   ASSERT_EQ(r.status, 0) << r.err;
+  const std::string line = "ui:HUD/GamePlayePanel/TargetTexts/Line1/Text.text";
+  EXPECT_EQ(r.at(1.5, line), "Let none through: 0 coming");
   EXPECT_EQ(r.at(5, "state"), kPlay);
   EXPECT_EQ(r.at(7, "Raider:EnemyTankAI.isDestroyed"), false) << "a tank is on its lane";
+  EXPECT_EQ(r.at(7, line), "Let none through: 1 coming");
   EXPECT_EQ(r.at(9, "state"), kPlay) << "still on its way";
   EXPECT_EQ(r.at(25, "state"), kFail);
   EXPECT_EQ(r.at(25, "Raider:MovementScript.Stoppoints"), 4) << "at the end of its lane";

@@ -144,6 +144,29 @@ TEST_F(Objectives, AlliesTakeSlotZeroAndTheOtherLinesFollowInOrder) {
   EXPECT_EQ(line(2), "Mission Plan: 1");
 }
 
+// Only the defence level has the line that says no enemy may get through; it follows the
+// helicopters, counts the units still coming and gates nothing (the rule fails the mission).
+TEST_F(Objectives, TheDefenceLevelAloneSaysLetNoneThrough) {
+  for (const int level : {15, 16, 17}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    build(level);
+    play();
+    frames(1);
+    const bool defence = level == 16;
+    EXPECT_EQ(gm->IndexToActivateTxt, defence ? 2 : 1);
+    EXPECT_EQ(lineShown(1), defence);
+    if (!defence) continue;
+    EXPECT_EQ(line(1), "Let none through: 0 coming");
+    gm->EnemyOnTheWay(true);
+    gm->EnemyOnTheWay(true);
+    frames(1);
+    EXPECT_EQ(line(1), "Let none through: 2 coming");
+    v->enemyHeli = 10;
+    frames(1);
+    EXPECT_TRUE(gm->GameoverMsgPanel->activeSelf()) << "tanks still coming do not hold it up";
+  }
+}
+
 // Every objective gates completion: with one of them unmet no message appears.
 TEST_F(Objectives, CompletionNeedsEveryObjective) {
   struct Case {

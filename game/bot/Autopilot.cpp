@@ -143,6 +143,7 @@ void Autopilot::tilt(float turn, float aim) {
 
 void Autopilot::sceneUnloaded() {
   lastGoal_ = nullptr;
+  intercept_ = {};
   held_.clear();
   taps_.clear();
 }
@@ -178,7 +179,7 @@ Autopilot::Goal Autopilot::chooseGoal(GameManager& gm) const {
   for (const char* tag : kEnemyTags)
     for (rw::Object* o : world_.findAllWithTag(tag)) {
       const EnemyTankAI* e = o->getComponent<EnemyTankAI>();
-      if (!e || e->isDestroyed) continue;
+      if (!e || e->isDestroyed || autopilot::isJet(*o)) continue;  // jets: interceptGoal
       // What the mission needs first: the helicopters it counts and the crates it owes;
       // other ground units only when they are all that is left, or in the way.
       float weight = 3.f;
@@ -216,7 +217,9 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
 
   // Height: low over the sea to see ground targets level, higher only to clear what is ahead.
   const float clear = obstacleTopAhead(world_.system<rw::PhysicsWorld>(), me, heading) + 4;
-  const float wanted = std::max(goal.kind == Goal::Crate ? to.y : hc->heliMinHeight + 4, clear);
+  // A crate, and a jet on a pass, are met at their own height: the gun fires level.
+  const bool level = goal.kind == Goal::Crate || (goal.object && autopilot::isJet(*goal.object));
+  const float wanted = std::max(level ? to.y : hc->heliMinHeight + 4, clear);
   float aim = std::clamp((wanted - me.y) / 12.f, -0.5f, 0.5f);
   if (std::fabs(error) > 60) aim = 0;
 
@@ -382,6 +385,7 @@ void Autopilot::beginFrame() {
   if (finishEscort(*gm)) return;
   if (pullAway(*gm)) return;
   Goal goal = chooseGoal(*gm);
+  if (const Goal jet = interceptGoal(*gm, goal); jet.kind != Goal::None) goal = jet;
   if (const Goal defend = defenceGoal(*gm, goal); defend.kind != Goal::None) goal = defend;
   if (const Goal guard = guardAlliesGoal(*gm, goal); guard.kind != Goal::None) goal = guard;
   lastGoal_ = goal.object ? goal.object->weak() : rw::Weak<rw::Object>();

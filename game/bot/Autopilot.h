@@ -58,6 +58,9 @@ class Autopilot : public rw::System {
   Goal defenceGoal(GameManager& gm, const Goal& usual) const;
   // The escort's complete button, once it shows.
   bool finishEscort(const GameManager& gm);
+  // Jets: one is fought while it passes in front within reach, for a short while and near
+  // where the pass began, then left alone for a time; the usual goal otherwise.
+  Goal interceptGoal(GameManager& gm, const Goal& usual);
 
   rw::World& world_;
   std::string activity_ = "off";
@@ -71,4 +74,11 @@ class Autopilot : public rw::System {
   rw::Weak<rw::Object> lastGoal_;
   float retreatBearing_ = 0;
   float turnSide_ = 1;  // the way the last turn went, kept when the goal is dead astern
+  // The jet on the gun, when the pass began (game seconds) and where, and the time until
+  // which no jet is taken on again.
+  struct Interception {
+    rw::Weak<rw::Object> jet;
+    double since = 0, restUntil = -1;
+    rw::Vec3 from{0};
+  } intercept_;
 };

@@ -1,8 +1,9 @@
 // The autopilot's skills for missions with allies on the move and enemy lanes: escorts,
-// allies brought home and the defence of a base.
+// allies brought home and the defence of a base; and jets, fought as they pass.
 #include <cmath>
 #include <vector>
 
+#include "engine/math/MathUtil.h"
 #include "game/bot/Autopilot.h"
 #include "game/bot/AutopilotShared.h"
 #include "game/mission/GameManager.h"
@@ -11,6 +12,7 @@
 #include "game/units/MovementScript.h"
 
 using autopilot::flatDistance;
+using autopilot::isJet;
 using autopilot::kEnemyTags;
 using rw::Vec3;
 
@@ -27,6 +29,18 @@ constexpr float kLookAhead = 90;
 constexpr float kSelfDefence = 90;
 // Lane units farther than this from their lane's end leave time for a close fight.
 constexpr float kLaneSlack = 260;
+// A jet is taken on inside this flat distance (the missiles' reach) and this many degrees
+// off the nose, and kept on while it stays inside the wider cone.
+constexpr float kJetReach = 200;
+constexpr float kJetCone = 25;
+constexpr float kJetKeepCone = 50;
+// A pass lasts at most this long (game seconds) and ends this far (flat metres) from where it
+// began; then jets are left alone for a rest, so a jet never draws the helicopter away.
+constexpr double kPassSeconds = 6;
+constexpr float kPassLeash = 150;
+constexpr double kPassRest = 15;
+// Holding a zone or closing on a crate this near is not broken off for a jet.
+constexpr float kBusy = 60;
 
 // The next halt point of a unit on a route, or its own position at the end.
 Vec3 nextPoint(const MovementScript& m) {
@@ -96,7 +110,7 @@ Autopilot::Goal Autopilot::guardAlliesGoal(GameManager& gm, const Goal& usual) c
   for (const char* tag : kEnemyTags)
     for (rw::Object* o : world_.findAllWithTag(tag)) {
       const EnemyTankAI* e = o->getComponent<EnemyTankAI>();
-      if (!liveEnemy(*o, e) || !e->IsFire) continue;
+      if (!liveEnemy(*o, e) || !e->IsFire || isJet(*o)) continue;  // jets follow the helicopter
       const Vec3 at = o->transform().position();
       bool close = false;
       for (const Vec3& g : guarded) close = close || flatDistance(at, g) < kGuard;
@@ -147,9 +161,58 @@ Autopilot::Goal Autopilot::defenceGoal(GameManager& gm, const Goal& usual) const
   for (const char* tag : kEnemyTags)
     for (rw::Object* o : world_.findAllWithTag(tag)) {
       const EnemyTankAI* e = o->getComponent<EnemyTankAI>();
-      if (bestLeft > kLaneSlack && liveEnemy(*o, e) && e->IsFire &&
+      if (bestLeft > kLaneSlack && liveEnemy(*o, e) && e->IsFire && !isJet(*o) &&
           flatDistance(me, o->transform().position()) < kSelfDefence)
         return {};
     }
   return best;
+}
+
+Autopilot::Goal Autopilot::interceptGoal(GameManager& gm, const Goal& usual) {
+  rw::Object* player = gm.MyPlayer.get();
+  if (!player) return {};
+  const Vec3 me = player->transform().position();
+  const float heading = rw::math::toEuler(player->transform().rotation()).y;
+  const double now = world_.time().time();
+  auto offNose = [&](const rw::Object& o) {
+    const Vec3 at = o.transform().position();
+    const float bearing = glm::degrees(std::atan2(at.x - me.x, at.z - me.z));
+    return std::fabs(rw::math::deltaAngle(heading, bearing));
+  };
+  auto inReach = [&](const rw::Object& o) {
+    return flatDistance(me, o.transform().position()) < kJetReach;
+  };
+
+  if (rw::Object* jet = intercept_.jet.get()) {
+    const bool alive = liveEnemy(*jet, jet->getComponent<EnemyTankAI>());
+    if (alive && inReach(*jet) && offNose(*jet) < kJetKeepCone &&
+        now - intercept_.since < kPassSeconds && flatDistance(me, intercept_.from) < kPassLeash)
+      return {jet, Goal::Enemy};
+    // A pass that ran out of time or room rests; one that merely lost the jet does not.
+    if (alive &&
+        (now - intercept_.since >= kPassSeconds || flatDistance(me, intercept_.from) >= kPassLeash))
+      intercept_.restUntil = now + kPassRest;
+    intercept_.jet = nullptr;
+  }
+  if (now < intercept_.restUntil) return {};
+  if ((usual.kind == Goal::Zone || usual.kind == Goal::Crate) && usual.object &&
+      flatDistance(me, usual.object->transform().position()) < kBusy)
+    return {};
+
+  rw::Object* best = nullptr;
+  float bestOff = kJetCone;
+  for (rw::Object* o : world_.findAllWithTag("enemyheli")) {
+    // A jet still parked (its unit not yet switched on) is no threat and cannot be hit.
+    const EnemyTankAI* e = o->getComponent<EnemyTankAI>();
+    if (!isJet(*o) || !liveEnemy(*o, e) || !e->enabled() || !inReach(*o)) continue;
+    if (const float off = offNose(*o); off < bestOff) {
+      bestOff = off;
+      best = o;
+    }
+  }
+  if (!best) return {};
+  intercept_.jet = best->weak();
+  intercept_.since = now;
+  intercept_.from = me;
+  return {best, Goal::Enemy};
 }

@@ -418,6 +418,8 @@ void GameManager::describe(rw::TypeBuilder<GameManager>& t) {
       .field("TotalAllies", &G::TotalAllies)
       .field("MinimumAlliesReachTarget", &G::MinimumAlliesReachTarget)
       .field("AlliesOnTheWay", &G::AlliesOnTheWay)
+      .field("LetNoneThrough", &G::LetNoneThrough)
+      .field("EnemiesOnTheWay", &G::EnemiesOnTheWay)
       .field("ShouldSupplies", &G::ShouldSupplies)
       .field("TotalEnemiesHeli", &G::TotalEnemiesHeli)
       .field("totalTanks", &G::totalTanks)

@@ -138,6 +138,8 @@ class GameManager : public rw::Component {
   int GrandTotalAllies = 0;          // protected allies registered
   int MinimumAlliesReachTarget = 0;  // protected allies still to bring home; set per level
   int AlliesOnTheWay = 0;            // protected allies alive that are not home yet
+  int LetNoneThrough = 0;   // 1 on the defence level: its line shows (no tally: it is a fail rule)
+  int EnemiesOnTheWay = 0;  // enemy units on a route that have not finished it
   bool ShouldSupplies = false;
   std::string RequiredSupplesString;
   // Target lines: label and display kind per slot, and the number of slots in use.
@@ -195,6 +197,8 @@ class GameManager : public rw::Component {
   void ProtectedAllyLost(bool wasHome);
   // A protected ally reached the end of its route: one fewer to bring home.
   void ProtectedAllyHome();
+  // An enemy unit set off along a route (true) or finished it: destroyed, arrived or removed.
+  void EnemyOnTheWay(bool setOff) { EnemiesOnTheWay += setOff ? 1 : -1; }
   // What reached the end of its route.
   enum class RouteArrival { Enemy, Ally, ProtectedAlly };
   // The level's rule for a unit at the end of its route (once per unit): in level 16 an enemy

@@ -26,9 +26,10 @@ struct AlliesHome {
 };
 constexpr AlliesHome kAlliesHome[] = {{17, 2}};
 
-// Display kinds of the two lines that count something other than destroyed units.
+// Display kinds of the lines that count something other than destroyed units.
 constexpr int kAlliesKind = 0;
 constexpr int kSuppliesKind = 8;
+constexpr int kDefenceKind = 10;  // the enemy units still coming down their routes
 
 // Every objective kind, in the order its target line is listed: the kind its line displays,
 // the label (null: the level's own name for its enemies), the count the mission requires (the
@@ -48,6 +49,7 @@ constexpr ObjectiveKind kObjectiveKinds[] = {
     {2, "Tanks", &G::totalTanks, &V::tanks},
     {3, nullptr, &G::TotalEnemis, &V::enemies},
     {4, "Chopers", &G::TotalEnemiesHeli, &V::enemyHeli},
+    {kDefenceKind, "Let none through", &G::LetNoneThrough, nullptr},
     {9, "Warships", &G::TotalWarships, &V::warships},
     {5, "Antennas", &G::TotalAntinas, &V::Antinas},
     {6, "Trucks", &G::TotalTrucks, &V::Trucks},
@@ -142,6 +144,7 @@ void GameManager::objectiveSetup() {
   totalTanks = totalCheckPosts = TotalEnemis = TotalWarships = TotalAntinas = TotalTrucks =
       TotalTurrets = 0;
   TotalEnemiesHeli = enemyHelisForLevel(Handoff::SelectedLevel);
+  LetNoneThrough = isDefenceLevel(Handoff::SelectedLevel) ? 1 : 0;
 
   for (int slot = 0; slot < 10; ++slot) {
     rw::Weak<rw::Text>& f = this->*kLineFields[slot];
@@ -171,6 +174,7 @@ void GameManager::objectiveSetup() {
 std::string GameManager::kindText(int kind) const {
   if (kind == kAlliesKind) return ratio(TotalAllies, GrandTotalAllies);
   if (kind == kSuppliesKind) return RequiredSupplesString;
+  if (kind == kDefenceKind) return std::to_string(EnemiesOnTheWay) + " coming";
   const ValuesSettingScript* v = valuesSettingScript.get();
   for (const ObjectiveKind& k : kObjectiveKinds)
     if (k.kind == kind && k.done) return ratio(v ? v->*k.done : 0, this->*k.required);

@@ -18,8 +18,20 @@ void MovementScript::onStart() {
   gameManager = world().findObjectOfType<GameManager>();
   if (!WayPointsparent)
     if (rw::SplineFollower* p = path()) WayPointsparent = p->path;
-  const GameManager* gm = gameManager.get();
+  GameManager* gm = gameManager.get();
   currentLevel = gm && gm->CurrentLvl > 0 ? gm->CurrentLvl : Handoff::SelectedLevel;
+  if (gm && WayPointsparent && !IsAlly && getComponent<EnemyTankAI>()) {
+    onTheWay_ = true;
+    gm->EnemyOnTheWay(true);
+  }
+}
+
+void MovementScript::onDestroy() { finishWay(); }
+
+void MovementScript::finishWay() {
+  if (!onTheWay_) return;
+  onTheWay_ = false;
+  if (GameManager* gm = gameManager.get()) gm->EnemyOnTheWay(false);
 }
 
 bool MovementScript::finishedUnit() const {
@@ -34,6 +46,7 @@ bool MovementScript::finishedUnit() const {
 void MovementScript::onUpdate() {
   rw::Object* points = WayPointsparent.get();
   if (!points) {
+    finishWay();
     setEnabled(false);
     return;
   }
@@ -48,6 +61,7 @@ void MovementScript::onUpdate() {
   if (finishedUnit()) {
     if (route) route->pause();
     oneTime = true;
+    finishWay();
     cancelInvoke(kResume);
     return;
   }
@@ -96,6 +110,7 @@ void MovementScript::routeEnd() {
                                    : GameManager::RouteArrival::Ally,
                    currentLevel);
   } else if (!IsAlly && getComponent<EnemyTankAI>()) {
+    finishWay();
     gm->RouteEnded(GameManager::RouteArrival::Enemy, currentLevel);
   }
 }

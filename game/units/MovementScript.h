@@ -34,6 +34,7 @@ class MovementScript : public rw::Component {
 
   void onStart() override;
   void onUpdate() override;
+  void onDestroy() override;
 
   static void describe(rw::TypeBuilder<MovementScript>& t);
 
@@ -41,5 +42,7 @@ class MovementScript : public rw::Component {
   rw::SplineFollower* path() const;
   bool finishedUnit() const;
   void routeEnd();
-  bool ended_ = false;  // the route's outcome has been applied
+  void finishWay();        // an enemy on its way no longer is
+  bool ended_ = false;     // the route's outcome has been applied
+  bool onTheWay_ = false;  // an enemy counted by the mission controller as coming
 };

@@ -38,6 +38,6 @@ LEVELS = [
   "- Destroy 4 enemy helicopters\n- Hold the runway and the hangar apron\n- Collect the fuel truck's crate\n- Turrets, bunkers and a heavy tank"),
  ("Storm Front", "Twelve gunships come over the sea in the storm, and a frigate makes for the shore by the pad. Sink it before it lands, under the carrier's and the islets' guns.",
   "- Destroy 12 enemy helicopters\n- Stop the frigate before the shore\n- A carrier and islet turrets"),
- ("Final Assault", "The enemy's last stronghold on the grey coast: every kind of unit it has, and the boss tank in the keep. Break through and hold the fortress gate to win the war.",
-  "- Destroy 15 enemy helicopters\n- Hold the fortress gate\n- Gunboats, a warship, tanks, soldiers, a tower, an antenna, turrets, a bunker and the boss tank"),
+ ("Final Assault", "The enemy's last stronghold on the grey coast: every kind of unit it has, two jets from its towers, and the boss tank in the keep. Break through and hold the fortress gate to win the war.",
+  "- Destroy 15 enemy helicopters (a jet shot down counts)\n- Hold the fortress gate\n- Two jets make attack runs: meet them head-on\n- Gunboats, a warship, tanks, soldiers, a tower, an antenna, turrets, a bunker and the boss tank"),
 ]
