@@ -30,15 +30,27 @@ TEST_F(TerrainLooks, EveryShippedTerrainNamesAKnownPalette) {
     ASSERT_NE(look, nullptr) << "a terrain without a palette";
     ASSERT_NE(look->palette.get(), nullptr) << look->palette.name();
     EXPECT_EQ(&look->resolved(), look->palette.get());
-    owners.insert(o.parent() ? o.parent()->name : "");
-    if (o.parent() && o.parent()->name.starts_with("Level"))
-      levelPalettes.insert(look->palette.name());
+    const std::string owner = o.parent() ? o.parent()->name : "";
+    // The sea floor under every level takes the level's ground; a level's own ground is its own.
+    EXPECT_EQ(look->shared, owner == "Environment");
+    owners.insert(owner);
+    if (owner.starts_with("Level")) levelPalettes.insert(look->palette.name());
   });
   EXPECT_TRUE(owners.contains("Environment")) << "levels 1 to 4 share the mission terrain";
   for (int level = 5; level <= 20; ++level)
     EXPECT_TRUE(owners.contains("Level" + std::to_string(level))) << level;
   // Levels read as their own places: more than a handful of grounds among them.
   EXPECT_GE(levelPalettes.size(), 8u);
+}
+
+TEST_F(TerrainLooks, ASharedTerrainTakesTheLeadingPalette) {
+  rw::World w;
+  auto* look = w.createObject("Floor")->addComponent<rw::TerrainLook>();
+  const rw::TerrainPalette ice;
+  EXPECT_EQ(&look->drawnWith(&ice), &rw::TerrainPalettes::meadow()) << "not shared: its own";
+  look->shared = true;
+  EXPECT_EQ(&look->drawnWith(&ice), &ice);
+  EXPECT_EQ(&look->drawnWith(nullptr), &rw::TerrainPalettes::meadow()) << "no lead: its own";
 }
 
 // A content folder of its own: a small palette table and a one-object scene.

@@ -291,19 +291,31 @@ void SceneRenderer::gather(World& world) {
     waterLevel = w->transform().position().y;
     break;
   }
+  // Shared terrains (under every level) take the palette of the level's own, found on the way.
+  struct Found {
+    std::shared_ptr<const HeightField> field;
+    const Object* object;
+    const TerrainLook* look;
+  };
+  std::vector<Found> found;
+  const TerrainPalette* lead = nullptr;
   world.forEachActive([&](Object& o) {
     if (const auto* tc = o.getComponent<TerrainCollider>(); tc && tc->enabled()) {
       if (auto field = tc->data(); field && !field->empty()) {
-        const float localWater = waterLevel - o.transform().position().y;
         const auto* look = o.getComponent<TerrainLook>();
-        terrainRefs_.push_back(
-            {terrainFor(field, waterLevel > -1e8f ? localWater : field->minHeight() - 10,
-                        look ? look->resolved() : TerrainPalettes::meadow()),
-             o.transform().localToWorld(), o.layer});
+        if (look && !look->shared && !lead) lead = &look->resolved();
+        found.push_back({std::move(field), &o, look});
       }
     }
     return true;
   });
+  for (const Found& f : found) {
+    const float localWater = waterLevel - f.object->transform().position().y;
+    terrainRefs_.push_back(
+        {terrainFor(f.field, waterLevel > -1e8f ? localWater : f.field->minHeight() - 10,
+                    f.look ? f.look->drawnWith(lead) : TerrainPalettes::meadow()),
+         f.object->transform().localToWorld(), f.object->layer});
+  }
 }
 
 void SceneRenderer::render(World& world, int width, int height) {

@@ -117,4 +117,8 @@ const TerrainPalette& TerrainLook::resolved() const {
   return p ? *p : TerrainPalettes::meadow();
 }
 
+const TerrainPalette& TerrainLook::drawnWith(const TerrainPalette* lead) const {
+  return shared && lead ? *lead : resolved();
+}
+
 }  // namespace rw

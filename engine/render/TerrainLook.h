@@ -110,10 +110,17 @@ class TerrainLook : public Component {
   RW_COMPONENT(TerrainLook)
  public:
   TerrainPaletteRef palette;
-  // The palette to draw with: the named one, else the meadow.
+  // A terrain under others (the sea floor and pads shared by every level) takes the palette of
+  // the active terrain that is not shared, so it matches the level it lies under.
+  bool shared = false;
+  // The named palette, else the meadow.
   const TerrainPalette& resolved() const;
+  // What to draw with, given lead: the palette of the active unshared look, or null.
+  const TerrainPalette& drawnWith(const TerrainPalette* lead) const;
 
-  static void describe(TypeBuilder<TerrainLook>& t) { t.field("palette", &TerrainLook::palette); }
+  static void describe(TypeBuilder<TerrainLook>& t) {
+    t.field("palette", &TerrainLook::palette).field("shared", &TerrainLook::shared);
+  }
 };
 
 }  // namespace rw
