@@ -60,7 +60,7 @@ Vec3 terrainColor(const TerrainPalette& pal, Vec3 at, float upness, float lo, fl
               fine = patchNoise(at.x + 17, at.z - 5, pal.detailSize);
   Vec3 ground = mix3(rgb(pal.lush), rgb(pal.dry), (patch - (1 - pal.dryShare)) * 2.5f);
   ground = mix3(ground, rgb(pal.dark), (pal.darkShare - fine) * 3.f);
-  if (pal.fieldSize > 0 && upness > 0.93f) {
+  if (pal.fieldSize > 0 && upness > 0.88f) {
     const int fx = static_cast<int>(std::floor(at.x / pal.fieldSize)),
               fz = static_cast<int>(std::floor(at.z / pal.fieldSize));
     const size_t n = pal.fieldColors.size();
