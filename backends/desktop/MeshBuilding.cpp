@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/render/ModelRenderer.h"
+#include "engine/render/TerrainLook.h"
 #include "engine/scene/HeightField.h"
 
 namespace rw::desktop {
@@ -45,30 +46,46 @@ float patchNoise(float x, float z, float cell) {
   return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * tz;
 }
 
-// Height and slope colouring: wet sand under and at the waterline, meadows in patches of lush
-// and dry grass, rock on steep faces, snow on high gentle ground.
-Vec3 terrainColor(Vec3 at, float upness, float lo, float hi, float water, float jitter) {
-  const Vec3 seabed(0.55f, 0.50f, 0.36f), sand(0.84f, 0.76f, 0.54f), lush(0.33f, 0.52f, 0.22f),
-      dry(0.55f, 0.58f, 0.28f), dark(0.25f, 0.41f, 0.19f), rock(0.48f, 0.45f, 0.41f),
-      snow(0.92f, 0.93f, 0.95f);
+Vec3 rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
+
+// Height and slope colouring in the level's palette: seabed under and shore at the waterline,
+// ground in patches of lush and dry with dark specks (or plots of fields), rock on steep faces
+// (in bands when the palette layers it), snow on high gentle ground.
+Vec3 terrainColor(const TerrainPalette& pal, Vec3 at, float upness, float lo, float hi, float water,
+                  float jitter) {
   const float h = at.y;
   const float range = std::max(hi - lo, 1.f);
   const float t = (h - lo) / range;
-  const float patch = patchNoise(at.x, at.z, 70), fine = patchNoise(at.x + 17, at.z - 5, 23);
-  Vec3 grass = mix3(lush, dry, std::clamp((patch - 0.55f) * 2.5f, 0.f, 1.f));
-  grass = mix3(grass, dark, std::clamp((0.35f - fine) * 3.f, 0.f, 1.f));
+  const float patch = patchNoise(at.x, at.z, pal.patchSize),
+              fine = patchNoise(at.x + 17, at.z - 5, pal.detailSize);
+  Vec3 ground = mix3(rgb(pal.lush), rgb(pal.dry), (patch - (1 - pal.dryShare)) * 2.5f);
+  ground = mix3(ground, rgb(pal.dark), (pal.darkShare - fine) * 3.f);
+  if (pal.fieldSize > 0 && upness > 0.88f) {
+    const int fx = static_cast<int>(std::floor(at.x / pal.fieldSize)),
+              fz = static_cast<int>(std::floor(at.z / pal.fieldSize));
+    const size_t n = pal.fieldColors.size();
+    const Color& plot = pal.fieldColors[std::min(n - 1, static_cast<size_t>(hash(fx, fz) * n))];
+    ground = mix3(rgb(plot), ground, 0.2f);
+  }
   Vec3 c;
   if (h < water - 0.8f)
-    c = seabed;
+    c = rgb(pal.seabed);
   else if (h < water + 1.6f)
-    c = mix3(sand, grass, (h - (water + 0.6f)) / 1.0f);
+    c = mix3(rgb(pal.shore), ground, (h - (water + 0.6f)) / 1.0f);
   else
-    c = mix3(grass, grass * 0.85f, t * 1.3f);
+    c = mix3(ground, ground * 0.85f, t * 1.3f);
   if (h >= water + 1.6f || upness < 0.7f) {
-    const float steep = std::clamp((0.86f - upness) / 0.16f, 0.f, 1.f);
+    const float steep = std::clamp((pal.rockUpness - upness) / 0.16f, 0.f, 1.f);
+    Vec3 rock = rgb(pal.rock);
+    if (pal.strataHeight > 0) {
+      const auto band = static_cast<long>(std::floor(h / pal.strataHeight));
+      const long n = static_cast<long>(pal.strataColors.size());
+      rock = rgb(pal.strataColors[static_cast<size_t>(((band % n) + n) % n)]);
+    }
     c = mix3(c, rock * (upness < 0.6f ? 0.85f : 1.f), steep);
   }
-  if (range > 30 && t > 0.78f && upness > 0.72f) c = mix3(c, snow, (t - 0.78f) / 0.06f);
+  if (range > pal.snowMinRange && t > pal.snowLine && upness > 0.72f)
+    c = mix3(c, rgb(pal.snow), (t - pal.snowLine) / 0.06f);
   return c * (0.95f + 0.10f * jitter);
 }
 
@@ -96,8 +113,8 @@ std::vector<ModelPart> coarserParts(const std::vector<ModelPart>& parts, float s
 // copy 1 of the second triangle of the cell below-left of it, so every triangle keeps its own
 // flat colour while the positions are shared. Inner chunk edges get skirts hanging below the
 // surface in the surface's own colour, hiding the cracks where a coarser neighbour meets it.
-TerrainLod terrainChunk(const HeightField& f, int cx, int cz, int cells, int step,
-                        float waterLevel) {
+TerrainLod terrainChunk(const HeightField& f, int cx, int cz, int cells, int step, float waterLevel,
+                        const TerrainPalette& palette) {
   const int cellsX = f.samplesX() - 1, cellsZ = f.samplesZ() - 1;
   const float cs = f.cellSize();
   auto point = [&](int ix, int iz) {
@@ -124,8 +141,8 @@ TerrainLod terrainChunk(const HeightField& f, int cx, int cz, int cells, int ste
   idx.reserve(static_cast<size_t>(nx * nz * 6));
   auto shadeInto = [&](SceneVertex& out, Vec3 a, Vec3 b, Vec3 c, int hx, int hz) {
     const Vec3 n = glm::normalize(glm::cross(b - a, c - a));
-    const Vec3 col = terrainColor((a + b + c) / 3.f, n.y, f.minHeight(), f.maxHeight(), waterLevel,
-                                  hash(hx, hz));
+    const Vec3 col = terrainColor(palette, (a + b + c) / 3.f, n.y, f.minHeight(), f.maxHeight(),
+                                  waterLevel, hash(hx, hz));
     out.n[0] = n.x;
     out.n[1] = n.y;
     out.n[2] = n.z;
@@ -316,7 +333,7 @@ void release(ModelLods& lods) {
   lods = ModelLods{};
 }
 
-TerrainMesh buildTerrain(const HeightField& f, float waterLevel) {
+TerrainMesh buildTerrain(const HeightField& f, float waterLevel, const TerrainPalette& palette) {
   TerrainMesh t;
   const int cellsX = f.samplesX() - 1, cellsZ = f.samplesZ() - 1;
   const int step =
@@ -328,7 +345,7 @@ TerrainMesh buildTerrain(const HeightField& f, float waterLevel) {
     for (int cx = 0; cx < cellsX; cx += chunk) {
       TerrainChunk c;
       for (int lod = 0; lod < kTerrainLods; ++lod)
-        c.lods[lod] = terrainChunk(f, cx, cz, chunk, step << lod, waterLevel);
+        c.lods[lod] = terrainChunk(f, cx, cz, chunk, step << lod, waterLevel, palette);
       t.chunks.push_back(c);
     }
   return t;

@@ -15,6 +15,7 @@
 namespace rw {
 class HeightField;
 class ModelRenderer;
+struct TerrainPalette;
 }  // namespace rw
 
 namespace rw::desktop {
@@ -77,9 +78,9 @@ struct TerrainMesh {
   std::vector<TerrainChunk> chunks;  // rows along +z of chunksX
   int chunksX = 0, chunksZ = 0;
 };
-// A height field in chunks, coloured by height and slope around the given water level (in the
-// field's own heights).
-TerrainMesh buildTerrain(const HeightField& field, float waterLevel);
+// A height field in chunks, coloured in the palette by height and slope around the given water
+// level (in the field's own heights).
+TerrainMesh buildTerrain(const HeightField& field, float waterLevel, const TerrainPalette& palette);
 void release(TerrainMesh& t);
 
 // A fixed indexed grid: the water surface's and the sky's.

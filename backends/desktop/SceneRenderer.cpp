@@ -23,6 +23,7 @@
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/TerrainLook.h"
 #include "engine/render/WaterSurface.h"
 #include "engine/scene/HeightField.h"
 #include "engine/ui/Texture.h"
@@ -220,9 +221,10 @@ int SceneRenderer::modelLod(const Camera& camera, const Aabb& box, float bias) {
 }
 
 const SceneRenderer::GpuTerrain* SceneRenderer::terrainFor(
-    const std::shared_ptr<const HeightField>& field, float waterLevel) {
+    const std::shared_ptr<const HeightField>& field, float waterLevel,
+    const TerrainPalette& palette) {
   auto it = terrains_.find(field.get());
-  if (it != terrains_.end() && it->second.field == field &&
+  if (it != terrains_.end() && it->second.field == field && it->second.palette == &palette &&
       std::abs(it->second.waterLevel - waterLevel) < 0.01f) {
     it->second.lastFrame = frame_;
     return &it->second;
@@ -231,7 +233,7 @@ const SceneRenderer::GpuTerrain* SceneRenderer::terrainFor(
     release(it->second.mesh);
     terrains_.erase(it);
   }
-  GpuTerrain t{field, waterLevel, buildTerrain(*field, waterLevel), frame_};
+  GpuTerrain t{field, waterLevel, &palette, buildTerrain(*field, waterLevel, palette), frame_};
   return &terrains_.emplace(field.get(), std::move(t)).first->second;
 }
 
@@ -289,17 +291,31 @@ void SceneRenderer::gather(World& world) {
     waterLevel = w->transform().position().y;
     break;
   }
+  // Shared terrains (under every level) take the palette of the level's own, found on the way.
+  struct Found {
+    std::shared_ptr<const HeightField> field;
+    const Object* object;
+    const TerrainLook* look;
+  };
+  std::vector<Found> found;
+  const TerrainPalette* lead = nullptr;
   world.forEachActive([&](Object& o) {
     if (const auto* tc = o.getComponent<TerrainCollider>(); tc && tc->enabled()) {
       if (auto field = tc->data(); field && !field->empty()) {
-        const float localWater = waterLevel - o.transform().position().y;
-        terrainRefs_.push_back(
-            {terrainFor(field, waterLevel > -1e8f ? localWater : field->minHeight() - 10),
-             o.transform().localToWorld(), o.layer});
+        const auto* look = o.getComponent<TerrainLook>();
+        if (look && !look->shared && !lead) lead = &look->resolved();
+        found.push_back({std::move(field), &o, look});
       }
     }
     return true;
   });
+  for (const Found& f : found) {
+    const float localWater = waterLevel - f.object->transform().position().y;
+    terrainRefs_.push_back(
+        {terrainFor(f.field, waterLevel > -1e8f ? localWater : f.field->minHeight() - 10,
+                    f.look ? f.look->drawnWith(lead) : TerrainPalettes::meadow()),
+         f.object->transform().localToWorld(), f.object->layer});
+  }
 }
 
 void SceneRenderer::render(World& world, int width, int height) {

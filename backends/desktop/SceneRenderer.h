@@ -26,6 +26,7 @@ class Light;
 class WaterSurface;
 class RenderWorld;
 struct Material;
+struct TerrainPalette;
 struct RenderSettings;
 }  // namespace rw
 
@@ -81,6 +82,7 @@ class SceneRenderer {
   struct GpuTerrain {
     std::shared_ptr<const HeightField> field;
     float waterLevel = 0;
+    const TerrainPalette* palette = nullptr;
     TerrainMesh mesh;
     uint64_t lastFrame = 0;
   };
@@ -136,7 +138,8 @@ class SceneRenderer {
   // The level of detail for a model of this world box seen from the camera; `bias` above 1
   // picks coarser levels sooner.
   static int modelLod(const Camera& camera, const Aabb& box, float bias);
-  const GpuTerrain* terrainFor(const std::shared_ptr<const HeightField>& field, float waterLevel);
+  const GpuTerrain* terrainFor(const std::shared_ptr<const HeightField>& field, float waterLevel,
+                               const TerrainPalette& palette);
   // Drops GPU copies no frame has asked for in a while.
   void releaseUnused();
   void ensureShadowMap();
