@@ -105,6 +105,25 @@ TEST(MathScalar, PerFrameShareIsTheSamePerSecondAtAnyRate) {
   }
 }
 
+// A restarted cooldown keeps what it ran over, but never more than one frame: the rate holds at
+// any frame rate and a long idle spell banks no extra shots.
+TEST(MathScalar, CooldownCarryKeepsAtMostOneFrameOfOvershoot) {
+  struct Case {
+    float elapsed, period, dt, kept;
+  };
+  const Case cases[] = {
+      {0.16f, 0.14f, 1.f / 30, 0.02f},   // ran over by less than a frame
+      {5.f, 0.14f, 1.f / 30, 1.f / 30},  // idle for seconds: one frame at most
+      {0.14f, 0.14f, 1.f / 60, 0.f},     // exactly on time
+      {0.2f, -1.f, 1.f / 60, 1.f / 60},  // no period: as if zero
+      {0.2f, 0.1f, -1.f, 0.f},           // no time passed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elapsed);
+    EXPECT_NEAR(cooldownCarry(c.elapsed, c.period, c.dt), c.kept, 1e-6f);
+  }
+}
+
 TEST(MathScalar, Approximately) {
   EXPECT_TRUE(approximately(1.f, 1.f + 1e-7f));
   EXPECT_TRUE(approximately(0.f, 1e-7f));

@@ -47,7 +47,8 @@ TEST_F(TutorialFlight, TakeOffForwardTurnsAndLanding) {
     EXPECT_LT(at(d, 5, "HelicopterController.EngineForce").get<float>(), 3.f);
     const float engine = at(d, 8, "HelicopterController.EngineForce");
     EXPECT_GT(engine, 15.f);
-    EXPECT_LE(engine, 15.2f + 1e-4f);
+    // At most one frame's spin-up past it (0.2 per 60 fps frame).
+    EXPECT_LE(engine, 15 + 0.2f * 60 / std::stof(fps) + 1e-4f);
     EXPECT_EQ(at(d, 8, "HelicopterController.IsOnGround"), false);
     EXPECT_GT(y(d, 8), y(d, 1) + 0.5f);
     EXPECT_NE(at(d, 8, "ui:HUD/HeightTxt.text"), at(d, 1, "ui:HUD/HeightTxt.text"));

@@ -3,6 +3,7 @@
 // units and on the ground (area damage and blow-up once each), the blast push, and the chase
 // camera.
 #include <algorithm>
+#include <cmath>
 
 #include "game/player/missileFollowCamera.h"
 #include "tests/weapons_fixture.h"
@@ -98,6 +99,22 @@ TEST_F(Missile, ItWaitsOnThePylonThenEasesTowardItsCruise) {
   EXPECT_GT(m->speed, 0.6f * m->FinalSpeed);
   EXPECT_LT(m->speed, m->FinalSpeed);
   EXPECT_GT(m->transform().position().z, 50);
+}
+
+// The same launch flown for a second at 30 and at 120 fps turns the same way by the same angle.
+TEST_F(Missile, ItTurnsAsFarInASecondAtAnyFrameRate) {
+  rw::Vec3 heading[2];
+  const int rates[2] = {30, 120};
+  for (int i = 0; i < 2; ++i) {
+    const rw::Vec3 at(0, 50, -1000.f * i);
+    MissileScript* m = launch(Type::mediamNormalSpeed, at, marker(at + rw::Vec3(250, 0, 300)), 100);
+    m->StayDelayTimeAfterFire = 0;
+    for (int f = 0; f < rates[i]; ++f) w.frame(1.0 / rates[i]);
+    heading[i] = m->transform().forward();
+  }
+  const float turned = glm::degrees(std::acos(std::clamp(heading[1].z, -1.f, 1.f)));
+  EXPECT_GT(turned, 5.f) << "it steers toward the marker";
+  EXPECT_LT(rw::math::angle(heading[0], heading[1]), 0.05f * turned);
 }
 
 TEST_F(Missile, ALostTargetLeavesItFlyingStraight) {

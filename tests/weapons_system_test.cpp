@@ -44,6 +44,25 @@ TEST_F(WeaponSet, ControlsOffStopsFiringAndGaugesButNotTheCountdowns) {
   EXPECT_EQ(hw->TotalBombs, 9);
 }
 
+// Held fire for 3 s: the same number of bursts at 30 and at 120 fps, as a 0.14 s reload does
+// not round up to whole frames.
+TEST_F(WeaponSet, TheGunFiresAsOftenAtAnyFrameRate) {
+  build([](HeliWeapons& h) { h.BulletReloadTime = 0.14f; });
+  int bursts[2] = {0, 0};
+  const int rates[2] = {30, 120};
+  for (int i = 0; i < 2; ++i) {
+    hw->Bullets = 50;
+    hw->_curBulletReload = 0;
+    hw->isMachineGunFire = true;
+    for (int f = 0; f < 3 * rates[i]; ++f) w.frame(1.0 / rates[i]);
+    hw->isMachineGunFire = false;
+    bursts[i] = 50 - hw->Bullets;
+    frames(30);  // lets the last burst's reload run out
+  }
+  EXPECT_EQ(bursts[0], 22);  // at 0, 0.14, ... 2.94 s
+  EXPECT_EQ(bursts[1], 22);
+}
+
 TEST_F(WeaponSet, AGunWithoutFirePointsNeitherFiresNorSpends) {
   build([](HeliWeapons& h) { h.FireBulletsPivot.clear(); });
   hw->isMachineGunFire = true;

@@ -114,7 +114,7 @@ class Session {
 
   // Everything a script or option names is checked before the platform opens.
   void setUp() {
-    world_.random().reseed(o_.seed);
+    world_.reseedRandom(o_.seed);
     Content& content = world_.system<Content>();
     content.open(Content::defaultRoot());
     world_.setSceneSource(&content);

@@ -23,7 +23,16 @@ constexpr int kMaxFixedStepsPerFrame = 8;  // a stalled frame never snowballs in
 constexpr uint8_t hookBit(int h) { return static_cast<uint8_t>(1u << h); }
 }  // namespace
 
-World::World() { current_ = this; }
+World::World() {
+  current_ = this;
+  reseedRandom(1);
+}
+
+void World::reseedRandom(uint64_t seed) {
+  // The world's stream keeps the plain seed; the others step away from it by a large odd constant.
+  for (int i = 0; i < static_cast<int>(RandomStream::Count); ++i)
+    random_[i].reseed(seed + 0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(i));
+}
 
 World::~World() {
   // Scene objects first, then the kept set, then templates; hooks still see a whole world.
@@ -714,6 +723,8 @@ void World::loadSceneNow(int index) {
   activeSceneIndex_ = index;
   activeSceneName_ = sceneSource_->sceneName(index);
   time_.levelLoadTime_ = time_.time_;
+  // The new scene's physics steps fall at the same times after its load at any frame rate.
+  time_.fixedAccumulator_ = 0;
   beginBuild();
   try {
     sceneSource_->build(*this, index);

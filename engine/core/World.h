@@ -58,7 +58,12 @@ class World {
   void frame(double unscaledDt);
   Time& time() { return time_; }
   const Time& time() const { return time_; }
-  Random& random() { return random_; }
+  // Draws of one purpose come from a stream of their own, all seeded from the run's seed: how
+  // often effects or unit choices draw (which can hang on the frame rate) never moves the draws
+  // that lay out the mission.
+  enum class RandomStream { World, Units, Effects, Count };
+  Random& random(RandomStream s = RandomStream::World) { return random_[static_cast<int>(s)]; }
+  void reseedRandom(uint64_t seed);
   // Reports the application going to the background (true) or back (false) to every behaviour.
   void applicationPause(bool paused);
   void applicationQuit();
@@ -226,7 +231,7 @@ class World {
   static World* current_;
 
   Time time_;
-  Random random_;
+  Random random_[static_cast<int>(RandomStream::Count)];
   int64_t gameFrames_ = 0;
   double gameClock_ = 0, realClock_ = 0;
 

@@ -59,6 +59,15 @@ inline float smoothStepPerFrame(float from, float to, float dt, float rate) {
   return from + (to - from) * perFrameShare(t, dt);
 }
 
+// What a cooldown clock keeps when it has run `elapsed` seconds past its start and acts now on a
+// `period`: the overshoot, at most one frame of dt. The rate then does not round up to whole
+// frames (a 0.14 s reload is 0.17 s at 30 fps when the clock restarts at 0), and a long wait
+// banks nothing.
+inline float cooldownCarry(float elapsed, float period, float dt) {
+  const float over = elapsed - std::max(period, 0.f);
+  return over > 0 ? std::min(over, std::max(dt, 0.f)) : 0.f;
+}
+
 // A float to an integer type, truncated toward zero, saturating at the type's limits; NaN gives 0.
 // Every float-to-integer conversion of the game goes through it: a plain cast of an
 // out-of-range value is undefined.

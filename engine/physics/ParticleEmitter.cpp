@@ -41,7 +41,7 @@ void ParticleEmitter::spawn(int n) {
   const int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
   n = std::min(n, room);
   if (n <= 0) return;
-  Random& rnd = world().random();
+  Random& rnd = world().random(World::RandomStream::Effects);
   const Vec3 origin = transform().position();
   const Quat rot = transform().rotation();
   const float cosMax = std::cos(std::clamp(spreadAngle, 0.f, 180.f) * (3.14159265f / 180.f));

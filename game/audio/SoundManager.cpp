@@ -92,7 +92,7 @@ void SoundManager::onUpdate() {
           if (!o.activeSelf()) o.setActive(true);
           if (!RandomSoundSource->isPlaying() && !IsRandmsnd) {
             IsRandmsnd = true;
-            RandomSoundPlayDelay = world().random().range(1.f, 3.f);
+            RandomSoundPlayDelay = world().random(rw::World::RandomStream::Effects).range(1.f, 3.f);
             invoke("RandomSoundPlay", RandomSoundPlayDelay);
           }
         } else {
@@ -125,7 +125,9 @@ void SoundManager::RandomSoundPlay() {
       return;
     }
   }
-  const int i = world().random().range(0, static_cast<int>(RndmSoundList.size()));
+  const int i = world()
+                    .random(rw::World::RandomStream::Effects)
+                    .range(0, static_cast<int>(RndmSoundList.size()));
   if (RandomSoundSource) {
     RandomSoundSource->loop = false;
     RandomSoundSource->clip = RndmSoundList[i];
@@ -218,13 +220,13 @@ void SoundManager::PlayNiceShotSound(rw::Vec3 position) {
 void SoundManager::PlayTargetDestroyedSound(rw::Vec3 position) {
   if (soundMuted() || NiceShotSoundDelay > 0) return;
   NiceShotSoundDelay = 4.5f;
-  const float pitch = world().random().range(0.65f, 1.f);
+  const float pitch = world().random(rw::World::RandomStream::Effects).range(0.65f, 1.f);
   PlayOneShot(TargetDestroyedSound, position, 0.1f, pitch, "Target Destroyed Sound Source", true);
 }
 
 void SoundManager::PlayBulletHitSound(rw::Vec3 position) {
   if (soundMuted()) return;
-  auto& r = world().random();
+  auto& r = world().random(rw::World::RandomStream::Effects);
   const float pitch = r.range(0.65f, 2.f);
   const float volume = r.range(0.15f, 0.4f);
   PlayOneShot(BulletHitSound, position, volume, pitch);
@@ -232,7 +234,7 @@ void SoundManager::PlayBulletHitSound(rw::Vec3 position) {
 
 void SoundManager::PlayEnemyMissileFireSound(rw::Vec3 position) {
   if (soundMuted()) return;
-  auto& r = world().random();
+  auto& r = world().random(rw::World::RandomStream::Effects);
   const float pitch = r.range(0.7f, 1.f);
   const float volume = r.range(0.15f, 0.25f);
   PlayOneShot(EnemyMissileFireSound, position, volume, pitch);
@@ -240,14 +242,15 @@ void SoundManager::PlayEnemyMissileFireSound(rw::Vec3 position) {
 
 void SoundManager::PlayArtillarySound(rw::Vec3 position) {
   if (soundMuted()) return;
-  PlayOneShot(ArtillarySound, position, world().random().range(0.15f, 0.4f), 1.f, {}, true);
+  PlayOneShot(ArtillarySound, position,
+              world().random(rw::World::RandomStream::Effects).range(0.15f, 0.4f), 1.f, {}, true);
 }
 
 void SoundManager::PlayBulletShootSound(rw::Vec3 position, float MinVol, float MaxVol) {
   if (soundMuted() || BulletShootSound.empty()) return;
   const int n = static_cast<int>(BulletShootSound.size());
   const int i = std::clamp(IndexBulletShootSound, 0, n - 1);
-  auto& r = world().random();
+  auto& r = world().random(rw::World::RandomStream::Effects);
   const float volume = r.range(MinVol, MaxVol);
   const float pitch = r.range(0.65f, 1.3f);
   PlayOneShot(BulletShootSound[i], position, volume, pitch);
@@ -255,7 +258,7 @@ void SoundManager::PlayBulletShootSound(rw::Vec3 position, float MinVol, float M
 
 void SoundManager::PlayBlastSound(rw::Vec3 position) {
   if (soundMuted() || BlastSound.empty()) return;
-  auto& r = world().random();
+  auto& r = world().random(rw::World::RandomStream::Effects);
   const rw::ClipRef& clip = BlastSound[r.range(0, static_cast<int>(BlastSound.size()))];
   const float volume = r.range(0.1f, 0.5f);
   const float pitch = r.range(0.65f, 2.f);
@@ -264,7 +267,7 @@ void SoundManager::PlayBlastSound(rw::Vec3 position) {
 
 void SoundManager::PlayMissilePassingSound(rw::Vec3 position) {
   if (soundMuted()) return;
-  auto& r = world().random();
+  auto& r = world().random(rw::World::RandomStream::Effects);
   const float volume = r.range(0.2f, 0.8f);
   const float pitch = r.range(0.65f, 2.f);
   PlayOneShot(MissilePassingSound, position, volume, pitch);
@@ -272,7 +275,7 @@ void SoundManager::PlayMissilePassingSound(rw::Vec3 position) {
 
 void SoundManager::PlayBulletPassingSound(rw::Vec3 position) {
   if (soundMuted() || bulletPassingSound.empty()) return;
-  auto& r = world().random();
+  auto& r = world().random(rw::World::RandomStream::Effects);
   const rw::ClipRef& clip =
       bulletPassingSound[r.range(0, static_cast<int>(bulletPassingSound.size()))];
   const float volume = r.range(0.5f, 1.f);

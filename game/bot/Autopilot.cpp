@@ -42,6 +42,8 @@ constexpr float kWarshipAlarm = 300;
 constexpr int kCrowd = 2;
 // A shooter within this many flat metres is fought before the mission's own targets.
 constexpr float kInTheWay = 120;
+// A goal's score must be below this share of the best so far to replace it.
+constexpr float kClearWin = 0.97f;
 // Closer than this to a helicopter it fights, it backs off to keep it in front of the gun.
 constexpr float kTooClose = 35;
 
@@ -105,7 +107,8 @@ void Autopilot::press(const char* name) {
   for (auto& t : taps_)
     if (t.first == name) return;
   key(name, true);
-  taps_.push_back({name, 3});
+  // Two ticks: at least two frames at any rate, as the HUD reads keys once a frame.
+  taps_.push_back({name, frame_ + 2 * 60 / kTicksPerSecond});
 }
 
 bool Autopilot::tap(const GameManager& gm, MissionButton button) {
@@ -142,6 +145,11 @@ void Autopilot::tilt(float turn, float aim) {
 }
 
 void Autopilot::sceneUnloaded() {
+  // The load ends a frame that lasts a frame's length: counted from it, the new scene's ticks
+  // fall at the same times after the load at any rate.
+  epoch_ = world_.time().unscaledTime();
+  tick_ = -1;
+  frameBase_ = frame_;
   lastGoal_ = nullptr;
   intercept_ = {};
   held_.clear();
@@ -161,7 +169,9 @@ Autopilot::Goal Autopilot::chooseGoal(GameManager& gm) const {
     // neither.
     const float stick = o == lastGoal_.get() ? 0.6f : 1.f;
     const float score = flatDistance(me, o->transform().position()) * weight * stick;
-    if (score < bestScore) {
+    // A later candidate must win clearly: a near tie goes to the first in the scene's order,
+    // not to whichever a frame's movement happened to put ahead.
+    if (score < bestScore * kClearWin) {
       bestScore = score;
       best = {o, kind};
     }
@@ -227,11 +237,12 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
     // Hold the zone: ease off and hover inside it.
     activity_ = "hold";
     key("w", false);
-    key("s", ++holdFrames_ % 40 < 22);
+    if (holdSince_ < 0) holdSince_ = frame_;
+    key("s", (frame_ - holdSince_) % 40 < 22);
     tilt(turn * 0.5f, aim);
     return;
   }
-  holdFrames_ = 0;
+  holdSince_ = -1;
   if (goal.kind == Goal::Enemy && goal.object->tag == "enemyheli" && dist < kTooClose) {
     // On top of a helicopter the gun cannot stay on it: back off while turning onto it, in
     // pulses, as held back the engine winds down and the helicopter sinks.
@@ -287,20 +298,27 @@ void Autopilot::approachCrate(const HeliController& hc, Vec3 crate, float dist, 
   tilt(std::clamp(error / 15.f, -1.f, 1.f), aim);
 }
 
-void Autopilot::beginFrame() {
-  ++frame_;
+void Autopilot::endFrame() {
+  if (!enabled) {
+    if (activity_ != "off") releaseAll();
+    activity_ = "off";
+    return;
+  }
+  // Frames of 1/30, 1/60 and 1/120 s all land on each tick; the margin absorbs the clock's
+  // rounding.
+  const int64_t tick =
+      m::saturatingCast<int64_t>((world_.time().unscaledTime() - epoch_) * kTicksPerSecond + 1e-6);
+  // Tick 0 is the start itself: no frame ends there, and the first frame ends at different times.
+  if (tick == tick_ || tick < 1) return;
+  tick_ = tick;
+  frame_ = frameBase_ + m::saturatingCast<int>(tick * (60 / kTicksPerSecond));
   for (auto it = taps_.begin(); it != taps_.end();) {
-    if (--it->second <= 0) {
+    if (frame_ >= it->second) {
       key(it->first.c_str(), false);
       it = taps_.erase(it);
     } else {
       ++it;
     }
-  }
-  if (!enabled) {
-    if (activity_ != "off") releaseAll();
-    activity_ = "off";
-    return;
   }
   GameManager* gm = world_.findObjectOfType<GameManager>();
   if (!gm) {

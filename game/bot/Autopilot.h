@@ -5,8 +5,11 @@
 // pressed. It flies the tilt scheme: forward held, the tilt turning toward the chosen
 // objective and setting the aim, which is also the climb.
 //
-// One per world, made when the autopilot is switched on; it acts at the start of each frame and
-// its inputs take effect in that frame's input pass of the next.
+// One per world, made when the autopilot is switched on. It decides at the end of a frame, on
+// fixed ticks of time from the scene's load (kTicksPerSecond: the first frame ending at or past
+// each), and holds its inputs in between; they take effect from the next frame's input pass.
+// So it reads the world at the same instants and its inputs cover the same stretches of time at
+// any frame rate.
 #include <string>
 #include <vector>
 
@@ -24,7 +27,7 @@ class Autopilot : public rw::System {
   static bool enabled;    // process-wide switch
   static void install();  // registers the switch with the automation interface
 
-  void beginFrame() override;
+  void endFrame() override;
   void sceneUnloaded() override;
 
   // What it is doing, for tools and tests ("briefing", "takeoff", "attack", "collect", ...).
@@ -37,7 +40,8 @@ class Autopilot : public rw::System {
     rw::Vec3 at{0};  // where a Point goal lies (no object)
   };
   void key(const char* name, bool down);
-  void press(const char* name);  // down now, up a few frames later
+  static constexpr int kTicksPerSecond = 30;
+  void press(const char* name);  // down now, up two ticks later
   // Taps the shown HUD button of the mission that sends `button`; false when none could be
   // pressed (hidden, inactive or not interactable).
   bool tap(const GameManager& gm, MissionButton button);
@@ -65,11 +69,15 @@ class Autopilot : public rw::System {
   rw::World& world_;
   std::string activity_ = "off";
   std::vector<std::string> held_;
-  std::vector<std::pair<std::string, int>> taps_;  // key, frames left before release
+  std::vector<std::pair<std::string, int>> taps_;  // key, frame_ at which it is let go
+  // The time of the current tick in sixtieths of a second: the timers below count in these.
   int frame_ = 0;
+  int64_t tick_ = -1;  // the last tick decided on
+  double epoch_ = 0;   // unscaled time of the last scene load: ticks count from there
+  int frameBase_ = 0;  // frame_ at that load, so frame_ never runs back
   int lastStartPress_ = -1000, lastFlare_ = -1000, lastRepair_ = -1000, lastMissile_ = -1000,
       lastBomb_ = -1000;
-  int holdFrames_ = 0;
+  int holdSince_ = -1;  // frame_ at which it began to hover in a zone, or -1
   int retreatUntil_ = -1000;
   rw::Weak<rw::Object> lastGoal_;
   float retreatBearing_ = 0;

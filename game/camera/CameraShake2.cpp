@@ -14,7 +14,9 @@ void CameraShake2::onUpdate() {
   rw::Object* c = camObject.get();
   if (!c) return;
   if (shakeDuration > 0) {
-    c->transform().setLocalPosition(original_ + world().random().insideUnitSphere() * shakeAmount);
+    c->transform().setLocalPosition(
+        original_ +
+        world().random(rw::World::RandomStream::Effects).insideUnitSphere() * shakeAmount);
     shakeDuration -= world().time().deltaTime() * decreaseFactor;
     return;
   }

@@ -61,7 +61,7 @@ void CameraSmoothFollow::onUpdate() {
 
   if (ShouldShakeCam) {
     TempShakeDuration -= world().time().deltaTime();
-    auto& rnd = world().random();
+    auto& rnd = world().random(rw::World::RandomStream::Effects);
     ShakeAmountX = rnd.insideUnitSphere().x * ShakeAmount;
     ShakeAmountY = rnd.insideUnitSphere().y * ShakeAmount * 1.5f;
     ShakeAmountZ = rnd.insideUnitSphere().z * ShakeAmount;

@@ -17,8 +17,9 @@ rw::Sequence DemoDirector::Show() {
     Phase = "dropping";
     rw::log::info("demo: wave {} drops {} crates", wave, CratesPerWave);
     for (int i = 0; i < CratesPerWave; ++i) {
-      rw::Vec3 at = transform().position() + rw::Vec3(world().random().range(-4.f, 4.f), 6,
-                                                      world().random().range(-4.f, 4.f));
+      rw::Vec3 at = transform().position() +
+                    rw::Vec3(world().random(rw::World::RandomStream::Effects).range(-4.f, 4.f), 6,
+                             world().random(rw::World::RandomStream::Effects).range(-4.f, 4.f));
       crates_.push_back(world().instantiate(*crate, at, rw::kIdentity)->weak());
       ++Spawned;
       co_await rw::seconds(0.25f);

@@ -13,5 +13,6 @@ void LookAtTargetController::onLateUpdate() {
     return;
   }
   const rw::Quat want = rw::math::lookRotation(to);
-  tr.setRotation(rw::math::slerp(tr.rotation(), want, time().deltaTime() * damping));
+  tr.setRotation(rw::math::slerp(tr.rotation(), want,
+                                 rw::math::perFrameShare(damping / 60, time().deltaTime())));
 }

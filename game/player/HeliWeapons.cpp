@@ -107,6 +107,8 @@ void HeliWeapons::onUpdate() {
   fitStartedBlasts();
   if (!playing()) return;
   const float dt = time().deltaTime();
+  // A reload counts down only while it runs; a shot adds the next reload to what is left (at most
+  // a frame under zero), so the rate of fire does not round up to whole frames.
   for (float* c : {&_curBulletReload, &_curBombReload, &_curRocketReload})
     if (*c > 0) *c -= dt;
   if (!controlEnabled()) return;
@@ -262,7 +264,7 @@ void HeliWeapons::machineGun() {
       flash->setActive(true);
     }
     if (ValuesSettingScript* v = valuesSettingScript.get()) v->AddBulletCost();
-    _curBulletReload = BulletReloadTime;
+    _curBulletReload += BulletReloadTime;
   }
   if (_curBulletReload <= 0 && IsBulletRefilling) _curBulletReload = kArmedWhileRefill;
 }
@@ -303,7 +305,7 @@ void HeliWeapons::bombs() {
     }
     TotalBombs -= 1;
     if (ValuesSettingScript* v = valuesSettingScript.get()) v->AddBombCost();
-    _curBombReload = BombReloadTime;
+    _curBombReload += BombReloadTime;
   }
   if (_curBombReload <= 0 && isBombRefilling) _curBombReload = kArmedWhileRefill;
 }
@@ -321,7 +323,7 @@ void HeliWeapons::missiles() {
   k.clock = 0;
   fill(k.gauge, 0);
   if (!FireStingMissilePivot.empty()) startSequence(salvo(MissileType));
-  _curRocketReload = RocketReloadTime;
+  _curRocketReload += RocketReloadTime;
 }
 
 rw::Sequence HeliWeapons::salvo(StingMissileType k) {
@@ -479,7 +481,12 @@ void HeliWeapons::onOverlay() {
   // and serves the next frame's triggers.
   if (controlEnabled()) aim();
   if (!AutoDetectEnemies) return;
-  if (time().frameCount() % kRefreshFrames == 0) refreshTargets();
+  // The same game instants at every frame rate (a frame on or just past each third of a second).
+  const int64_t slot = rw::math::saturatingCast<int64_t>(time().time() / kRefreshSeconds + 1e-6);
+  if (slot != refreshSlot_) {
+    refreshSlot_ = slot;
+    refreshTargets();
+  }
   chooseTarget();
 }
 

@@ -50,12 +50,14 @@ class HeliWeapons : public rw::Component {
   static constexpr float kSalvoGap = 0.25f;      // s between the missiles of one salvo
   static constexpr float kArmedWhileRefill = 1;  // s, the countdown re-armed while refilling
   static constexpr float kAimViewportX = 0.475f, kAimViewportY = 0.45f;
-  static constexpr float kAimMiss = 900;       // m along the aim ray when it hits nothing
-  static constexpr float kAimLift = 0.11f;     // added to the camera's forward for the sphere
-  static constexpr float kSphereAt = 40;       // m at which the sphere has SetSphereRadius
-  static constexpr float kMarkerSeconds = 5;   // open-air aim markers live this long
-  static constexpr float kLockCone = 40;       // degrees off the line of fire
-  static constexpr int kRefreshFrames = 20;    // the lock list is rebuilt every 20th frame
+  static constexpr float kAimMiss = 900;      // m along the aim ray when it hits nothing
+  static constexpr float kAimLift = 0.11f;    // added to the camera's forward for the sphere
+  static constexpr float kSphereAt = 40;      // m at which the sphere has SetSphereRadius
+  static constexpr float kMarkerSeconds = 5;  // open-air aim markers live this long
+  static constexpr float kLockCone = 40;      // degrees off the line of fire
+  // The lock list is rebuilt every 20th frame at 60 fps: a third of a game second at any rate.
+  static constexpr int kRefreshFrames = 20;
+  static constexpr double kRefreshSeconds = kRefreshFrames / 60.0;
   static constexpr float kMarkInFront = 0.5f;  // marks need this dot with the view axis
 
   // [SECTION] Ammunition. Bullets and TotalBombs start at the clip size.
@@ -140,6 +142,7 @@ class HeliWeapons : public rw::Component {
   float angleTo(const rw::Object& unit) const;
   // Rebuilds both lock lists from the units within AutoDetectionDistance.
   void refreshTargets();
+  int64_t refreshSlot_ = 0;  // the third of a game second of the last lock list
   // Picks the locked unit from the lists and draws the marks.
   void chooseTarget();
   // Mark rectangle in overlay pixels for a unit at `screen` (pixels, origin bottom-left) on a

@@ -328,7 +328,7 @@ void HelicopterController::onUpdate() {
 
   // 4. Engine.
   if (up && EngineForce() <= kAirborneForce) {
-    setEngineForce(EngineForce() + (startupTime ? kSpinUpFast : kSpinUpSlow));
+    setEngineForce(EngineForce() + (startupTime ? kSpinUpFast : kSpinUpSlow) * dt * 60);
     if (rw::Object* cam = cameraObject.get())
       if (auto* follow = cam->getComponent<FollowTargetCamera>()) follow->setEnabled(true);
   } else if (up) {
@@ -338,7 +338,7 @@ void HelicopterController::onUpdate() {
     IsOnGround = false;
   } else if (down) {
     if (body) body->drag = lerp(body->drag, 2, dt * 3);
-    setEngineForce(std::max(0.f, EngineForce() - kSpinDown));
+    setEngineForce(std::max(0.f, EngineForce() - kSpinDown * dt * 60));
   }
 
   // 5. The start button stands for a stopped engine.
@@ -441,9 +441,10 @@ void HelicopterController::hoverAssist(float h) {
 // [SECTION] After frame
 
 void HelicopterController::onLateUpdate() {
+  const float frames60 = time().deltaTime() * 60;  // the pitch ramp is tuned per 60 fps frame
   if (rw::AudioSource* s = HelicopterSound.get(); s && !pitchIncrease) {
     if ((s->pitch < 1 && s->pitch != 0) || up)
-      s->pitch += 0.005f;
+      s->pitch += 0.005f * frames60;
     else if (s->pitch >= 1)
       pitchIncrease = true;
   }

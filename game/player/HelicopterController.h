@@ -43,12 +43,12 @@ class HelicopterController : public rw::Component, public damage::Receiver {
   // The first controller created; tests false once its object is gone.
   static inline rw::Weak<HelicopterController> instance;
 
-  static constexpr float kSpinUpSlow = 0.01f;  // engine force per frame before startupTime
+  static constexpr float kSpinUpSlow = 0.01f;  // engine force per 60 fps frame before startupTime
   static constexpr float kSpinUpFast = 0.2f;   // ... after it
   static constexpr float kAirborneForce = 15;  // spin-up ends above this
   static constexpr float kStartupDelay = 5;    // seconds from the press to startupTime
   static constexpr float kLiftCeiling = 25;    // no lift at or above this body height
-  static constexpr float kSpinDown = 0.01f;    // engine force per frame while `down`
+  static constexpr float kSpinDown = 0.01f;    // engine force per 60 fps frame while `down`
   static constexpr float kKeySpeedUp = 0.1f;   // engine force per physics step (key)
   static constexpr float kKeySpeedDown = 0.12f;
 

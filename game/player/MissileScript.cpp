@@ -173,9 +173,12 @@ void MissileScript::onUpdate() {
     DistanceFormPlayer =
         pl ? glm::length(pos - pl->transform().position()) : std::numeric_limits<float>::infinity();
     if (DistanceFormtarget >= kApproachDistance || DistanceFormPlayer <= kClearOfPlayer) {
-      homingSensitivity = m::lerp(0.f, FinalHomingSens, 15 * dt);
+      // Tuned per 60 fps frame (its factor was the rate times the step twice over); the same
+      // turn per second at any frame rate.
+      homingSensitivity = m::lerp(0.f, FinalHomingSens, 15 * kStep60);
       const rw::Quat look = m::lookRotation(aim - pos);
-      tr.setRotation(m::slerp(tr.rotation(), look, homingSensitivity * dt));
+      tr.setRotation(
+          m::slerp(tr.rotation(), look, m::perFrameShare(homingSensitivity * kStep60, dt)));
       DistanceFormtarget = glm::length(aim - pos);
     } else {
       tr.lookAt(aim);

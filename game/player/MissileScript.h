@@ -83,6 +83,7 @@ class MissileScript : public rw::Component {
 
   static constexpr float kStartSpeed = 5;         // m/s when first enabled
   static constexpr float kTriggerSeconds = 0.4f;  // the box turns solid by then
+  static constexpr float kStep60 = 1.f / 60;      // the frame step the homing is tuned for
   static constexpr float kApproachDistance = 50;  // final approach inside this of the target
   static constexpr float kClearOfPlayer = 20;     // ... once this far from the helicopter
   static constexpr float kBlastUpwards = 3;       // explosion-force upward modifier, metres

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Layers.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/frontend/Handoff.h"
@@ -13,10 +14,12 @@ void PlayerHeightSetting::onStart() {
   if (!controller)
     for (rw::Object* o = object().parent(); o && !controller; o = o->parent())
       controller = o->getComponent<HeliController>();
-  // Rays must not stop at the helicopter's own colliders.
+  // Rays must not stop at the helicopter's own colliders, nor at shots in flight: a missile
+  // passing through a ray for a frame would lift the ceiling, or not, by the frame rate.
   if (layerMask == -1)
     if (HeliController* hc = controller.get())
-      layerMask = static_cast<int>(rw::Layers::kAll & ~(1u << hc->object().layer));
+      layerMask = static_cast<int>(rw::Layers::kAll & ~(1u << hc->object().layer) &
+                                   ~rw::Layers::mask({"Ignore Raycast"}));
   // The ceiling of the level being flown (the helicopter's number is no level).
   if (ValuesSettingScript* v = world().findObjectOfType<ValuesSettingScript>())
     HeightToReturn =

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ext/RadarMarker.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ModelRenderer.h"
@@ -33,7 +34,7 @@ void AlliesScript::onCreate() {
   gameManager = world().findObjectOfType<GameManager>();
   if (ProtectMe)
     if (ValuesSettingScript* v = valuesSettingScript.get()) v->SetTotalAllies();
-  FireDelay = world().random().range(FireDelayMin, FireDelayMax);
+  FireDelay = world().random(rw::World::RandomStream::Units).range(FireDelayMin, FireDelayMax);
 }
 
 void AlliesScript::onStart() {
@@ -54,10 +55,13 @@ void AlliesScript::onUpdate() {
     if (units::liveEnemy(target)) {
       FireDaltaTime += dt;
       if (FireDaltaTime >= FireDelay) {
-        FireDaltaTime = 0;
+        FireDaltaTime = rw::math::cooldownCarry(FireDaltaTime, FireDelay, dt);
         fireAt(*target);
+        // The next wait is drawn once a shot, not once a frame: a roll every frame would fire
+        // sooner the higher the frame rate.
+        FireDelay =
+            world().random(rw::World::RandomStream::Units).range(FireDelayMin, FireDelayMax);
       }
-      FireDelay = world().random().range(FireDelayMin, FireDelayMax);
     } else {
       // Gone, or a wreck that kept its collider: look again instead of shooting it.
       ReScan();
@@ -84,8 +88,10 @@ void AlliesScript::fireAt(const rw::Object& target) {
 
 void AlliesScript::onFixedUpdate() {
   if (!shouldActive || !IsAlive || !playing()) return;
-  if (ScanningDaltaTime < world().random().range(kScanMin, kScanMax)) return;
+  // The wait is drawn once a scan: a roll every step would scan sooner the more steps ran.
+  if (ScanningDaltaTime < scanWait_) return;
   ScanningDaltaTime = 0;
+  scanWait_ = world().random(rw::World::RandomStream::Units).range(kScanMin, kScanMax);
   scan(FiringDistance);
 }
 

@@ -49,6 +49,7 @@ class AlliesScript : public rw::Component, public damage::Receiver {
   rw::Weak<GameManager> gameManager;
   bool IsAlive = true;
   bool reachedHome = false;  // stood at the end of its route (set by MovementScript)
+  float scanWait_ = 1;       // seconds from one periodic scan to the next, drawn at each
 
   // Clears the list and fills it again within kScanRadius.
   void ReScan();

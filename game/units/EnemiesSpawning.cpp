@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ext/SplineFollower.h"
+#include "engine/math/MathUtil.h"
 #include "game/units/EnemyTankAI.h"
 #include "game/units/MovementScript.h"
 #include "game/units/UnitHelpers.h"
@@ -15,7 +16,7 @@ void EnemiesSpawning::onUpdate() {
   if (missionState(gameManager) != GameState::GamePlay) return;
   TankDaltaTime += time().deltaTime();
   if (TankDaltaTime <= NewTankTime) return;
-  TankDaltaTime = 0;
+  TankDaltaTime = rw::math::cooldownCarry(TankDaltaTime, NewTankTime, time().deltaTime());
   NewTankTime = world().random().range(9.f, 13.f);
   SpawnTank();
 }

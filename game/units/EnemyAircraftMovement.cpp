@@ -1,5 +1,6 @@
 #include "game/units/EnemyAircraftMovement.h"
 
+#include "engine/core/Layers.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -49,7 +50,7 @@ rw::Vec3 EnemyAircraftMovement::pointAhead() const {
 // [SECTION] Target points
 
 void EnemyAircraftMovement::CreateNextTargetPoint() {
-  rw::Random& r = world().random();
+  rw::Random& r = world().random(rw::World::RandomStream::Units);
   auto draw = [&] {
     ++WPIndex;
     const rw::Vec3 offset(r.range(LimitDistanceMin.x, LimitDistanceMax.x),
@@ -86,8 +87,11 @@ void EnemyAircraftMovement::ChangeDirectionOnAttack() {
 
 void EnemyAircraftMovement::avoidObstacle() {
   const rw::Vec3 origin = transform().position() + rw::Vec3(1, 0, 4);
-  // The ray starts inside the aircraft's own body; its own colliders are not obstacles.
-  const auto hits = rw::physics::raycastAll(origin, transform().forward(), RaycastLength);
+  // The ray starts inside the aircraft's own body; its own colliders are not obstacles, nor are
+  // shots in flight (met by one frame's ray or not, by the frame rate).
+  const auto hits =
+      rw::physics::raycastAll(origin, transform().forward(), RaycastLength,
+                              rw::Layers::kAll & ~rw::Layers::mask({"Ignore Raycast"}));
   for (const rw::RaycastHit& hit : hits) {
     if (!hit.object || sameHierarchy(*hit.object, object())) continue;
     RaycastLength = kObstacleRayLength;
@@ -116,7 +120,7 @@ void EnemyAircraftMovement::onUpdate() {
     const rw::Vec3 to = t->transform().position() - here;
     if (glm::dot(to, to) > 1e-8f)
       transform().setRotation(rw::math::slerp(transform().rotation(), rw::math::lookRotation(to),
-                                              homingSensitivity * dt));
+                                              rw::math::perFrameShare(homingSensitivity / 60, dt)));
     DistanceFormtarget = glm::length(to);
     if (DistanceFormtarget < kReachedTarget) CreateNextTargetPoint();
     EnemyTargetDistanceFromPlayer =

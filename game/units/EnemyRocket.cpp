@@ -38,7 +38,7 @@ void EnemyRocket::onUpdate() {
   if (!isMoving) return;
   const float dt = time().deltaTime();
   if (IsGuidedMissile) {
-    turnToPlayer(homingSensitivity * dt);
+    turnToPlayer(rw::math::perFrameShare(homingSensitivity / 60, dt));
     if (playOnce) {
       playOnce = false;
       if (SoundManager* sm = soundManager.get()) sm->PlayMissileAlertSound(1);

@@ -183,7 +183,8 @@ void EnemyTankAI::resolveKind() {
   if (k.weapon) currentWeapon = *k.weapon;
   const Delay d = currentWeapon == Weapon::bullets ? k.bulletDelay : k.rocketDelay;
   if (d.min < 0) return;
-  fireDelayTime = d.min == d.max ? d.min : world().random().range(d.min, d.max);
+  fireDelayTime =
+      d.min == d.max ? d.min : world().random(rw::World::RandomStream::Units).range(d.min, d.max);
 }
 
 void EnemyTankAI::onStart() {
@@ -266,7 +267,7 @@ void EnemyTankAI::groundFire() {
   if (Firepoints.empty()) return;
   daltaTime += time().deltaTime();
   if (daltaTime < fireDelayTime) return;
-  daltaTime = 0;
+  daltaTime = rw::math::cooldownCarry(daltaTime, fireDelayTime, time().deltaTime());
   SoundManager* sm = soundManager.get();
   if (currentWeapon == Weapon::Rocket) {
     if (sm) sm->PlayEnemyMissileFireSound(transform().position());
@@ -284,7 +285,7 @@ void EnemyTankAI::aircraftFire() {
   const rw::Vec3 toPlayer = Player->transform().position() - transform().position();
   if (rw::math::angle(transform().forward(), toPlayer) >= kAircraftFireCone) return;
   if (daltaTime < fireDelayTime) return;
-  daltaTime = 0;
+  daltaTime = rw::math::cooldownCarry(daltaTime, fireDelayTime, time().deltaTime());
   SoundManager* sm = soundManager.get();
   if (currentWeapon == Weapon::Rocket) {
     if (sm) sm->PlayEnemyMissileFireSound(transform().position());
@@ -306,7 +307,7 @@ void EnemyTankAI::allyEngagement() {
     return;
   }
   transform().lookAt(ally->transform().position());
-  daltaTime = 0;
+  daltaTime = rw::math::cooldownCarry(daltaTime, fireDelayTime, time().deltaTime());
   allyVolley(*ally);
   // Shots at allies land, so they keep the pace of volleys at the player.
   if (currentWeapon == Weapon::bullets) fireDelayTime = std::max(fireDelayTime, kBulletVolleyDelay);
@@ -767,7 +768,7 @@ void EnemyTankAI::dropSupplies() {
 void EnemyTankAI::countTarget() {
   const rw::Vec3 at = transform().position();
   if (SoundManager* sm = soundManager.get()) {
-    if (world().random().range(0, 2) == 1)
+    if (world().random(rw::World::RandomStream::Effects).range(0, 2) == 1)
       sm->PlayTargetDestroyedSound(at);
     else
       sm->PlayNiceShotSound(at);

@@ -31,7 +31,7 @@ void ExplodingProjectileEnemy::onUpdate() {
     const rw::Vec3 to = units::aimPoint(*p) - transform().position();
     if (glm::dot(to, to) > 1e-8f)
       transform().setRotation(rw::math::slerp(transform().rotation(), rw::math::lookRotation(to),
-                                              homingSensitivity * dt));
+                                              rw::math::perFrameShare(homingSensitivity / 60, dt)));
   }
 }
 

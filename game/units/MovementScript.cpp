@@ -73,10 +73,14 @@ void MovementScript::onUpdate() {
   if (Stoppoints < count) {
     distanceOfPoint =
         glm::distance(transform().position(), points->child(Stoppoints)->transform().position());
-    if (distanceOfPoint < world().random().range(1.f, 2.f)) {
+    // Drawn once a point: a roll every frame would stop further out the higher the frame rate.
+    rw::Random& r = world().random(rw::World::RandomStream::Units);
+    if (haltRadius_ < 0) haltRadius_ = r.range(1.f, 2.f);
+    if (distanceOfPoint < haltRadius_) {
+      haltRadius_ = -1;
       if (route) route->pause();
       Stoppoints += 1;
-      invoke(kResume, world().random().range(MinStayValue, MaxStayValue));
+      invoke(kResume, r.range(MinStayValue, MaxStayValue));
     }
     return;
   }

@@ -39,6 +39,7 @@ class MovementScript : public rw::Component {
   static void describe(rw::TypeBuilder<MovementScript>& t);
 
  private:
+  float haltRadius_ = -1;  // metres from the next halt point at which it stops; drawn per point
   rw::SplineFollower* path() const;
   bool finishedUnit() const;
   void routeEnd();

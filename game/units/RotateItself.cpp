@@ -1,5 +1,6 @@
 #include "game/units/RotateItself.h"
 
 void RotateItself::onUpdate() {
-  if (ShouldRotate) transform().rotate(RotationAxis, rw::Space::Self);
+  // Degrees per 60 fps frame, turned per second alike at any frame rate.
+  if (ShouldRotate) transform().rotate(RotationAxis * (time().deltaTime() * 60), rw::Space::Self);
 }

@@ -7,7 +7,7 @@ class RotateItself : public rw::Component {
   RW_COMPONENT(RotateItself)
  public:
   bool ShouldRotate = true;
-  rw::Vec3 RotationAxis{0.f};  // degrees per frame
+  rw::Vec3 RotationAxis{0.f};  // degrees per frame at 60 fps
 
   void onUpdate() override;
 

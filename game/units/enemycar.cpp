@@ -48,7 +48,7 @@ void enemycar::onUpdate() {
   }
   timer += time().deltaTime();
   if (timer > firingrate) {
-    timer = 0;
+    timer = rw::math::cooldownCarry(timer, firingrate, time().deltaTime());
     fireray();
   }
 }
@@ -59,7 +59,7 @@ void enemycar::fireray() {
   if (!t || !muzzle) return;
   if (rw::Object* aim = firingpositionmain.get())
     aim->transform().lookAt(t->transform().position());
-  rw::Random& r = world().random();
+  rw::Random& r = world().random(rw::World::RandomStream::Units);
   muzzle->transform().rotate(
       rw::Vec3(r.range(-accuracy, accuracy), r.range(-accuracy, accuracy), 0));
   if (rw::Object* b = bullet.get())
