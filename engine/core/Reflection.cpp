@@ -99,6 +99,11 @@ void readComponentRef(const Json& v, HandleId& out, const TypeInfo& type, ReadCo
   out = c->handleId();
 }
 
+uint32_t nextComponentTypeId() {
+  static uint32_t next = 0;
+  return ++next;
+}
+
 void addEnabledField(TypeInfo& info) {
   FieldInfo f;
   f.name = "enabled";

@@ -233,6 +233,7 @@ struct TypeInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;  // empty for plain structs and abstract bases
   bool (*isInstance)(const Component*) = nullptr;      // this type or a type derived from it
+  uint32_t id = 0;  // components of this type carry it (Component::typeId); 0 on plain structs
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   bool hasRefs = false;
@@ -352,6 +353,7 @@ class TypeBuilder {
 };
 
 void addEnabledField(TypeInfo& info);
+uint32_t nextComponentTypeId();
 
 template <class T>
 TypeInfo buildType() {
@@ -361,6 +363,7 @@ TypeInfo buildType() {
     if constexpr (!std::is_abstract_v<T>)
       info.create = [] { return std::unique_ptr<Component>(new T()); };
     info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    info.id = nextComponentTypeId();
     addEnabledField(info);
   }
   if constexpr (requires(TypeBuilder<T> & b) { T::describe(b); }) {
