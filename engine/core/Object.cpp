@@ -246,8 +246,7 @@ std::string Object::path() const {
 
 Component* Object::getComponent(const TypeInfo& type) const {
   for (auto& c : components_)
-    if (!c->destroyed() && (&c->type() == &type || (type.isInstance && type.isInstance(c.get()))))
-      return c.get();
+    if (!c->destroyed() && type.covers(*c)) return c.get();
   return nullptr;
 }
 

@@ -682,8 +682,7 @@ Component* World::findComponent(const TypeInfo& type) const {
   ofType(
       &type,
       [](const void* arg, const Component* c) {
-        const auto& t = *static_cast<const TypeInfo*>(arg);
-        return &c->type() == &t || (t.isInstance && t.isInstance(c));
+        return static_cast<const TypeInfo*>(arg)->covers(*c);
       },
       &type, true, found);
   return found.empty() ? nullptr : found.front();
