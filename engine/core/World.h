@@ -105,7 +105,7 @@ class World {
   T* findObjectOfType() const {
     std::vector<Component*> found;
     ofType(&typeid(T), &isA<T>, nullptr, true, found);
-    return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
+    return found.empty() ? nullptr : componentAs<T>(found.front());
   }
   template <class T>
   std::vector<T*> findObjectsOfType() const {
@@ -113,7 +113,7 @@ class World {
     ofType(&typeid(T), &isA<T>, nullptr, false, found);
     std::vector<T*> out;
     out.reserve(found.size());
-    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
+    for (Component* c : found) out.push_back(componentAs<T>(c));
     return out;
   }
   Component* findComponent(const TypeInfo& type) const;
