@@ -6,7 +6,7 @@ set -euo pipefail
 sim=${1:-build/rotorwing-sim}
 core=${2:-13}
 shift $(($# > 2 ? 2 : $#))
-levels=${*:-1 2 3 4 5 6 7 8 9 10}
+levels=${*:-$(seq 1 20)}
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 echo "# $(date -u +%FT%TZ) $(uptime | sed 's/.*load/load/') sim=$sim core=$core"

@@ -54,6 +54,41 @@ void BM_FindAllWithTagAmong3000(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAllWithTagAmong3000)->Unit(benchmark::kMicrosecond);
 
+class BenchUnit : public Component {
+  RW_COMPONENT(BenchUnit)
+};
+class BenchTank : public BenchUnit {
+  RW_COMPONENT(BenchTank)
+};
+class BenchPart : public Component {
+  RW_COMPONENT(BenchPart)
+};
+
+// The same 3000 objects with a component on every part; 100 units are tanks (a derived type).
+// One find of every tank, as the autopilot makes several a frame; with range 1 an object is made
+// before each find, so the find misses its cache and rebuilds the answer from the type index.
+void BM_FindObjectsOfTypeAmong3000(benchmark::State& state) {
+  World w;
+  for (int i = 0; i < 1000; ++i) {
+    Object* unit = w.createObject("Unit");
+    Object* body = w.createObject("Body", unit);
+    body->addComponent<BenchPart>();
+    w.createObject("Turret", body)->addComponent<BenchPart>();
+    if (i % 10 == 0)
+      unit->addComponent<BenchTank>();
+    else
+      unit->addComponent<BenchUnit>();
+  }
+  const bool changing = state.range(0) != 0;
+  size_t found = 0;
+  for (auto _ : state) {
+    if (changing) w.createObject("Spark");
+    found += w.findObjectsOfType<BenchTank>().size();
+  }
+  state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FindObjectsOfTypeAmong3000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // World positions of 1000 parts three levels down, read 5 times a frame while one unit in ten
 // moves: most reads come from the cache. Reported per read.
 void BM_WorldPositionDepth3(benchmark::State& state) {

@@ -239,6 +239,81 @@ TEST_F(Lifecycle, FindsByTagKeepSceneOrderThroughChanges) {
   EXPECT_EQ(w.findWithTag("unit"), nullptr);
 }
 
+namespace {
+class Unit : public rw::Component {
+  RW_COMPONENT(Unit)
+ public:
+  std::string Label;
+  static void describe(rw::TypeBuilder<Unit>& t) { t.field("Label", &Unit::Label); }
+};
+class Tank : public Unit {
+  RW_COMPONENT(Tank)
+};
+}  // namespace
+
+// Finds by type go through an index by exact type and are cached until the hierarchy changes;
+// they must answer as a scan of the scene does (kept first, depth-first, each object's
+// components in order) through every change, derived types included.
+TEST_F(Lifecycle, FindsByTypeAnswerAsAScanThroughChanges) {
+  auto scan = [&] {
+    std::vector<Unit*> out;
+    w.forEachActive([&](rw::Object& o) {
+      o.getComponents<Unit>(out);
+      return true;
+    });
+    return out;
+  };
+  auto labels = [&] {
+    std::string s;
+    const auto found = w.findObjectsOfType<Unit>();
+    EXPECT_EQ(found, scan());
+    for (Unit* u : found) s += u->Label + " ";
+    const Unit* first = w.findObjectOfType<Unit>();
+    EXPECT_EQ(first, found.empty() ? nullptr : found.front());
+    EXPECT_EQ(w.findComponent(rw::typeOf<Unit>()), first);
+    return s;
+  };
+  auto add = [](rw::Object* o, bool tank, const std::string& label) {
+    Unit* u = tank ? o->addComponent<Tank>() : o->addComponent<Unit>();
+    u->Label = label;
+    return u;
+  };
+  rw::Object* a = w.createObject("A");
+  rw::Object* b = w.createObject("B");
+  rw::Object* a1 = w.createObject("A1", a);
+  add(b, false, "b");
+  add(a1, true, "a1");
+  add(a, true, "a");
+  a->addComponent<Quiet>();
+  Unit* a2 = add(a, false, "a2");
+  EXPECT_EQ(labels(), "a a2 a1 b ") << "an object's components before its children's";
+  EXPECT_EQ(w.findObjectsOfType<Tank>().size(), 2u);
+  b->setParent(a1, false);
+  EXPECT_EQ(labels(), "a a2 a1 b ");
+  a1->setActive(false);
+  EXPECT_EQ(labels(), "a a2 ");
+  a1->setActive(true);
+  a1->setParent(nullptr, false);
+  EXPECT_EQ(labels(), "a a2 a1 b ");
+  rw::Object* kept = w.createObject("Kept");
+  add(kept, true, "kept");
+  w.keepAcrossLoads(kept);
+  EXPECT_EQ(labels(), "kept a a2 a1 b ") << "kept objects come first";
+  rw::Object* t = w.createTemplate("T");
+  add(t, false, "template");
+  EXPECT_EQ(labels(), "kept a a2 a1 b ") << "templates are never found";
+  w.instantiate(*t, rw::Vec3(0), rw::kIdentity);
+  EXPECT_EQ(labels(), "kept a a2 a1 b template ");
+  w.destroy(a2);
+  w.destroy(a1);
+  w.frame(1.0 / 60);
+  EXPECT_EQ(labels(), "kept a template ");
+  w.destroy(a->getComponent<Unit>());
+  w.frame(1.0 / 60);
+  EXPECT_EQ(labels(), "kept template ");
+  EXPECT_EQ(w.findObjectOfType<Quiet>(), a->getComponent<Quiet>());
+}
+
 // World positions and rotations are cached; every change above an object must reach it, and
 // the cached values are the bits an uncached walk gives.
 TEST_F(Lifecycle, CachedWorldTransformFollowsEveryChangeAbove) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 #include "backends/desktop/Shaders.h"
 #include "engine/core/Log.h"
@@ -78,7 +79,8 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [k, t] : terrains_) release(t.mesh);
   for (auto& [k, c] : cubes_) glDeleteTextures(1, &c);
   for (GLuint p : {litProgram_, litFlatProgram_, depthProgram_, skyProgram_, sunProgram_,
-                   skyCubeProgram_, waterPrograms_[0], waterPrograms_[1], particleProgram_})
+                   skyCubeProgram_, particleProgram_, waterPrograms_[0], waterPrograms_[1],
+                   waterPrograms_[2], waterPrograms_[3]})
     if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -99,12 +101,9 @@ bool SceneRenderer::init() {
   skyProgram_ = compile("sky", skyDomeShader());
   sunProgram_ = compile("sun", sunShader());
   skyDome_ = buildSkyDome();
-  skyCubeProgram_ = compile("skyCube", skyCubeShader());
-  for (int t = 0; t < 2; ++t)
-    waterPrograms_[t] = compile(t ? "waterTextured" : "water", waterShader(t != 0));
   particleProgram_ = compile("particles", particleShader());
   if (!litProgram_ || !litFlatProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
-      !skyCubeProgram_ || !waterPrograms_[0] || !waterPrograms_[1] || !particleProgram_)
+      !particleProgram_ || !waterProgram(false, false))
     return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -116,13 +115,39 @@ bool SceneRenderer::init() {
   // Samplers never move.
   glUseProgram(litProgram_);
   setUniform(loc(litProgram_, "uShadowMap"), 1);
-  glUseProgram(waterPrograms_[1]);
-  setUniform(loc(waterPrograms_[1], "uTex"), 0);
-  glUseProgram(skyCubeProgram_);
-  setUniform(loc(skyCubeProgram_, "uCube"), 0);
   glUseProgram(0);
   if (glslDialect() == GlslDialect::Core330) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
   return true;
+}
+
+// Programs a scene may never use are compiled on first use: each costs a software rasteriser
+// compile time and memory for its code.
+GLuint SceneRenderer::waterProgram(bool textured, bool flat) {
+  const int i = (textured ? 2 : 0) + (flat ? 1 : 0);
+  if (waterTried_[i]) return waterPrograms_[i];
+  waterTried_[i] = true;
+  static const char* const names[4] = {"water", "waterFlat", "waterTextured", "waterTexturedFlat"};
+  const ShaderSources src = waterShader(textured, flat);
+  GLuint p = compileProgram(names[i], src.vertex, src.fragment);
+  if (p && textured) {
+    glUseProgram(p);
+    setUniform(loc(p, "uTex"), 0);
+  }
+  waterPrograms_[i] = p;
+  return p;
+}
+
+GLuint SceneRenderer::skyCubeProgram() {
+  if (!skyCubeTried_) {
+    skyCubeTried_ = true;
+    const ShaderSources src = skyCubeShader();
+    skyCubeProgram_ = compileProgram("skyCube", src.vertex, src.fragment);
+    if (skyCubeProgram_) {
+      glUseProgram(skyCubeProgram_);
+      setUniform(loc(skyCubeProgram_, "uCube"), 0);
+    }
+  }
+  return skyCubeProgram_;
 }
 
 void SceneRenderer::setShadowMapSize(int texels) { shadowSize_ = texels; }
@@ -922,23 +947,28 @@ void SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera,
       tex = &textures_.get(contentRoot_, mat->texture);
       if (!tex->id) tex = nullptr;
     }
-    const GLuint wp = waterPrograms_[tex ? 1 : 0];
-    bindFrameUniforms(wp, camera, lights, settings);
     const float k = w->waveLength > 0 ? 2 * 3.14159265f / w->waveLength : 0.f;
     const float travel = static_cast<float>(std::fmod(w->waveSpeed * time_, 1e5));
     // Vertex displacement fades where the grid is too coarse for the wave.
     const float cell = std::max(w->size.x, w->size.y) / kWaterGridCells;
     const float vertexAmp =
         w->waveLength > 0 ? w->waveAmplitude * std::clamp(w->waveLength / 4 / cell, 0.f, 1.f) : 0.f;
-    setUniform(loc(wp, "uModel"), model);
-    glUniform2f(loc(wp, "uSize"), w->size.x, w->size.y);
-    setUniform(loc(wp, "uWave"), Vec4(vertexAmp, k, travel, 0));
-    setUniform(loc(wp, "uWaveN"),
-               Vec4(w->waveAmplitude, k, travel, static_cast<float>(std::fmod(time_, 1e4))));
-    setUniform(loc(wp, "uWaterColor"), color);
-    setUniform(loc(wp, "uSkyTop"), rgb(skyColors.top));
-    setUniform(loc(wp, "uSkyHorizon"), rgb(settings.fog ? settings.fogColor : skyColors.horizon));
-    setUniform(loc(wp, "uUnlit"), mat && mat->unlit ? 1.f : 0.f);
+    const GLuint programs[2] = {waterProgram(tex != nullptr, false),
+                                waterProgram(tex != nullptr, true)};
+    if (!programs[0]) continue;
+    for (const GLuint wp : programs) {
+      if (!wp) continue;
+      bindFrameUniforms(wp, camera, lights, settings);
+      setUniform(loc(wp, "uModel"), model);
+      glUniform2f(loc(wp, "uSize"), w->size.x, w->size.y);
+      setUniform(loc(wp, "uWave"), Vec4(vertexAmp, k, travel, 0));
+      setUniform(loc(wp, "uWaveN"),
+                 Vec4(w->waveAmplitude, k, travel, static_cast<float>(std::fmod(time_, 1e4))));
+      setUniform(loc(wp, "uWaterColor"), color);
+      setUniform(loc(wp, "uSkyTop"), rgb(skyColors.top));
+      setUniform(loc(wp, "uSkyHorizon"), rgb(settings.fog ? settings.fogColor : skyColors.horizon));
+      setUniform(loc(wp, "uUnlit"), mat && mat->unlit ? 1.f : 0.f);
+    }
     if (tex) glBindTexture(GL_TEXTURE_2D, tex->id);
     glDisable(GL_CULL_FACE);
     if (blend) {
@@ -949,21 +979,43 @@ void SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera,
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
-    drawWaterTiles(*w, model, frustum);
+    drawWaterTiles(*w, model, camera, programs);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
 }
 
-void SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model,
-                                   const Frustum& frustum) {
-  // Runs of neighbouring tiles in view and not under dry land, one draw each.
+float SceneRenderer::flatWaterDistance(const WaterSurface& w, const Camera& camera) {
+  // The water shader's waves are gone where a pixel's footprint on the water reaches a fifth of
+  // a wavelength. Along the view the footprint grows as d^2 / h (d the distance, h the height
+  // over the water), and fwidth's larger component is at least 1/sqrt(2) of it, so past this
+  // distance every pixel is flat. A pixel's angle is smallest in the corners of the view.
+  const float h = camera.transform().position().y - w.transform().position().y - w.waveAmplitude;
+  if (w.waveLength <= 0 || h <= 0.5f) return std::numeric_limits<float>::infinity();
+  const Vec4 px = camera.pixelRect();
+  const float f = px.w / (2 * std::tan(glm::radians(std::max(camera.fieldOfView, 1.f)) / 2));
+  const float corner = std::atan(0.5f * std::sqrt(px.z * px.z + px.w * px.w) / f);
+  const float pixel = std::cos(corner) * std::cos(corner) / f;  // radians
+  const float k = 2 * 3.14159265f / w.waveLength;
+  const float safety = 1.25f;
+  return std::sqrt(safety * 0.2f * std::sqrt(2.f) * h / (pixel * k * 0.159f));
+}
+
+void SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, const Camera& camera,
+                                   const GLuint programs[2]) {
+  // Runs of neighbouring tiles in view and not under dry land that take the same program, one
+  // draw each; tiles wholly beyond the waves' reach take the flat one.
   glBindVertexArray(waterGrid_.arrays.vao);
+  const Frustum frustum = camera.frustum();
+  const Vec3 eye = camera.transform().position();
+  const float flatFrom =
+      programs[1] ? flatWaterDistance(w, camera) : std::numeric_limits<float>::infinity();
   const std::vector<char>& dry = dryTiles(w);
   const GLsizei perTile = waterGrid_.indices / (kWaterTiles * kWaterTiles);
-  int runStart = -1;
+  int runStart = -1, runFlat = -1, bound = -1;
   auto flush = [&](int end) {
     if (runStart < 0) return;
+    if (bound != runFlat) glUseProgram(programs[bound = runFlat]);
     glDrawElements(GL_TRIANGLES, (end - runStart) * perTile, GL_UNSIGNED_SHORT,
                    reinterpret_cast<void*>(static_cast<intptr_t>(runStart * perTile * 2)));
     ++stats_.drawCalls;
@@ -971,16 +1023,21 @@ void SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model,
     runStart = -1;
   };
   for (int t = 0; t < kWaterTiles * kWaterTiles; ++t) {
-    bool show = !dry[t];
-    if (show) {
+    int show = -1;  // the program, or none
+    if (!dry[t]) {
       const Vec4 r = waterTile(w.size, t);
       Aabb tile;
       tile.encapsulate(Vec3(r.x, -w.waveAmplitude, r.y));
       tile.encapsulate(Vec3(r.z, w.waveAmplitude, r.w));
-      show = frustum.intersects(tile.transformed(model));
+      const Aabb box = tile.transformed(model);
+      if (frustum.intersects(box))
+        show = glm::length(glm::clamp(eye, box.min, box.max) - eye) >= flatFrom ? 1 : 0;
     }
-    if (show && runStart < 0) runStart = t;
-    if (!show) flush(t);
+    if (show != runFlat || show < 0) flush(t);
+    if (show >= 0 && runStart < 0) {
+      runStart = t;
+      runFlat = show;
+    }
   }
   flush(kWaterTiles * kWaterTiles);
 }
@@ -1010,7 +1067,7 @@ void SceneRenderer::drawBlended() {
 void SceneRenderer::drawSky(const Camera& camera, const Material* sky, const RenderSettings& s,
                             Vec3 sunTowards, Vec3 sunColor) {
   GLuint cube = 0;
-  if (sky && sky->isSky && sky->sky.hasFaces()) cube = cubeFor(*sky);
+  if (sky && sky->isSky && sky->sky.hasFaces() && skyCubeProgram()) cube = cubeFor(*sky);
   const Vec3 eye = camera.transform().position();
   // Inside the far plane whatever the clip distances.
   const float radius = std::max(camera.nearClipPlane * 4, camera.farClipPlane * 0.5f);

@@ -174,13 +174,20 @@ class SceneRenderer {
                Vec3 sunTowards, Vec3 sunColor);
   GLuint cubeFor(const Material& sky);
   void drawWater(RenderWorld& rworld, const Camera& camera, const FrameLights& lights);
-  void drawWaterTiles(const WaterSurface& water, const Mat4& model, const Frustum& frustum);
+  void drawWaterTiles(const WaterSurface& water, const Mat4& model, const Camera& camera,
+                      const GLuint programs[2]);
+  // How far from the camera the water shows no waves any more (infinity: nowhere).
+  static float flatWaterDistance(const WaterSurface& water, const Camera& camera);
+  GLuint waterProgram(bool textured, bool flat);  // 0 when the driver refused it
+  GLuint skyCubeProgram();
   void drawBlended();
   void drawParticles(World& world, const Camera& camera, const RenderSettings& settings);
 
   GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0,
          skyCubeProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0;
-  GLuint waterPrograms_[2] = {};  // untextured, textured
+  GLuint waterPrograms_[4] = {};  // untextured, flat, textured, textured flat
+  bool waterTried_[4] = {};
+  bool skyCubeTried_ = false;
   GLuint emptyVao_ = 0;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;

@@ -249,7 +249,7 @@ void main() {
 }
 )";
 
-// TEXTURED is defined to 0 or 1 in front of this source (two programs).
+// TEXTURED and FLAT are defined to 0 or 1 in front of this source (four programs).
 const char* kWaterFs = R"(
 in vec3 vWorld;
 in float vFog;
@@ -260,22 +260,35 @@ uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform float uUnlit;
 uniform sampler2D uTex;
+// cos(x) to within 0.001: two parabolas on the wrapped phase. A software rasteriser's cos is a
+// long polynomial after range reduction, and the water runs three on most of the screen.
+float waveCos(float x) {
+  float t = fract(x * 0.15915494 + 0.75) * 2.0 - 1.0;
+  float y = 4.0 * t * (1.0 - abs(t));
+  return 0.225 * (y * abs(y) - y) + y;
+}
 void main() {
   vec3 toEye = uCamPos - vWorld;
   float dist = length(toEye);
   vec3 v = toEye / dist;
+#if FLAT
+  // Tiles so far away that every pixel on them covers a good part of a wavelength, where the
+  // waves below have flattened out completely.
+  vec3 n = vec3(0.0, 1.0, 0.0);
+#else
   // Waves flatten where a pixel covers a good part of a wavelength: there they would only make
   // moire. The footprint is the pixel's size on the water (derivatives of the position).
   vec2 fw = fwidth(vWorld.xz);
   float footprint = max(fw.x, fw.y) * uWaveN.y * 0.159;  // pixel / wavelength
   float k = uWaveN.y, t = uWaveN.z;
   float a = 0.5 * uWaveN.x * k * (1.0 - smoothstep(0.06, 0.2, footprint));
-  float c1 = cos(k * (vWorld.x + t));
-  float c2 = cos(k * (0.7 * vWorld.z - 0.7 * vWorld.x + t));
+  float c1 = waveCos(k * (vWorld.x + t));
+  float c2 = waveCos(k * (0.7 * vWorld.z - 0.7 * vWorld.x + t));
   // Plus ripples much shorter than the swell, for the glitter.
   float r = 0.05 * (1.0 - smoothstep(0.06, 0.2, footprint * 4.7)) *
-            cos(k * 4.7 * (vWorld.x * 0.8 + vWorld.z * 0.6) + uWaveN.w * 2.3);
+            waveCos(k * 4.7 * (vWorld.x * 0.8 + vWorld.z * 0.6) + uWaveN.w * 2.3);
   vec3 n = normalize(vec3(-(a * (c1 - 0.7 * c2) + r), 1.0, -(a * 0.7 * c2 - r)));
+#endif
   vec4 base = uWaterColor;
 #if TEXTURED
   base *= texture(uTex, vWorld.xz * 0.05 + vec2(uWaveN.w * 0.01, uWaveN.w * 0.007));
@@ -346,10 +359,10 @@ ShaderSources sunShader() { return {kSunVs, kSunFs}; }
 
 ShaderSources skyCubeShader() { return {kSkyVs, kSkyCubeFs}; }
 
-ShaderSources waterShader(bool textured) {
+ShaderSources waterShader(bool textured, bool flat) {
   return {std::string(kLightingGlsl) + kWaterVs,
-          std::string(textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") + kLightingGlsl +
-              kWaterFs};
+          std::string(textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") +
+              (flat ? "#define FLAT 1\n" : "#define FLAT 0\n") + kLightingGlsl + kWaterFs};
 }
 
 ShaderSources particleShader() { return {kParticleVs, kParticleFs}; }

@@ -21,7 +21,7 @@ ShaderSources skyDomeShader();
 ShaderSources sunShader();
 // A cube map sky over the whole viewport.
 ShaderSources skyCubeShader();
-ShaderSources waterShader(bool textured);
+ShaderSources waterShader(bool textured, bool flat);
 ShaderSources particleShader();
 
 }  // namespace rw::desktop

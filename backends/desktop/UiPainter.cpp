@@ -80,6 +80,54 @@ const T* componentUp(const Object* o, int levels) {
   return nullptr;
 }
 
+// A rounded rectangle, filled and anti-aliased as ImGui fills it, with the inside cut into a
+// cross and four corner fans instead of one fan from the first corner. The fan's long slivers
+// each pay a software rasteriser for every block they cross; the cross covers the same pixels
+// with six big triangles.
+void roundedRect(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float rounding) {
+  if (rounding <= 0.5f || (col & IM_COL32_A_MASK) == 0) {
+    dl->AddRectFilled(a, b, col, rounding);
+    return;
+  }
+  dl->PathRect(a, b, rounding);
+  const int n = dl->_Path.Size;
+  const int firstIdx = dl->IdxBuffer.Size;
+  const unsigned base = dl->_VtxCurrentIdx;
+  dl->AddConvexPolyFilled(dl->_Path.Data, n, col);
+  // Four arcs of k points each, from the left side's top end clockwise; the anti-aliased fill
+  // writes a fan over the inner vertices (point i at base + 2 i) followed by the fringe.
+  const int k = n / 4;
+  const int fill = (n - 2) * 3;
+  const ImVec2* pt = dl->_Path.Data;
+  auto near = [](float x, float y) { return std::abs(x - y) < 0.01f; };
+  const bool shaped = n % 4 == 0 && k >= 2 && near(pt[k - 1].y, pt[k].y) &&
+                      near(pt[2 * k - 1].x, pt[2 * k].x) && near(pt[3 * k - 1].y, pt[3 * k].y) &&
+                      near(pt[4 * k - 1].x, pt[0].x);
+  ImDrawIdx* idx = dl->IdxBuffer.Data + firstIdx;
+  const bool fan = dl->IdxBuffer.Size - firstIdx == fill + n * 6 &&
+                   dl->_VtxCurrentIdx - base == static_cast<unsigned>(2 * n) && idx[0] == base &&
+                   idx[1] == base + 2 && idx[2] == base + 4;
+  if (shaped && fan) {
+    auto v = [&](int i) { return static_cast<ImDrawIdx>(base + 2 * i); };
+    auto tri = [&](int i, int j, int l) {
+      *idx++ = v(i);
+      *idx++ = v(j);
+      *idx++ = v(l);
+    };
+    const int tl0 = 0, tl1 = k - 1, tr0 = k, tr1 = 2 * k - 1, br0 = 2 * k, br1 = 3 * k - 1,
+              bl0 = 3 * k, bl1 = 4 * k - 1;
+    tri(tl1, tr0, br1);  // the middle, top to bottom
+    tri(tl1, br1, bl0);
+    tri(tl0, tl1, bl0);  // the left band
+    tri(tl0, bl0, bl1);
+    tri(tr0, tr1, br0);  // the right band
+    tri(tr0, br0, br1);
+    for (int c = 0; c < 4; ++c)
+      for (int i = c * k + 1; i + 1 < (c + 1) * k; ++i) tri(c * k, i, i + 1);
+  }
+  dl->_Path.Size = 0;
+}
+
 float canvasLikeScale(Vec2 screen) {
   return std::exp2((std::log2(screen.x / 1280.f) + std::log2(screen.y / 720.f)) * 0.5f);
 }
@@ -326,7 +374,7 @@ void UiPainter::drawImage(ImDrawList* dl, const UiDrawItem& item, float screenH)
                             col32(Color{1, 1, 1, 0.25f * item.color.a}));
         return;
       }
-      dl->AddRectFilled(p0, p1, col, m * 0.5f);
+      roundedRect(dl, p0, p1, col, m * 0.5f);
       return;
     }
     if (const Toggle* tg = componentUp<Toggle>(o, 2)) {
@@ -339,7 +387,7 @@ void UiPainter::drawImage(ImDrawList* dl, const UiDrawItem& item, float screenH)
         return;
       }
       if (tg->targetImage() == &image) {
-        dl->AddRectFilled(p0, p1, col, m * 0.24f);
+        roundedRect(dl, p0, p1, col, m * 0.24f);
         return;
       }
     }
@@ -347,10 +395,10 @@ void UiPainter::drawImage(ImDrawList* dl, const UiDrawItem& item, float screenH)
       // A raised key: a darker lip under a rounded face.
       const float r = std::min(m * 0.22f, 16 * s);
       if (item.color.a > 0.5f) {
-        dl->AddRectFilled(ImVec2(p0.x, p0.y + 3 * s), ImVec2(p1.x, p1.y + 3 * s),
-                          col32(shade(item.color, 0.62f)), r);
+        roundedRect(dl, ImVec2(p0.x, p0.y + 3 * s), ImVec2(p1.x, p1.y + 3 * s),
+                    col32(shade(item.color, 0.62f)), r);
       }
-      dl->AddRectFilled(p0, p1, col, r);
+      roundedRect(dl, p0, p1, col, r);
       return;
     }
     dl->AddRectFilled(p0, p1, col);
@@ -358,7 +406,7 @@ void UiPainter::drawImage(ImDrawList* dl, const UiDrawItem& item, float screenH)
   }
   if (!sprite.empty() && !partial) {
     // Art that is not there yet: a tinted rounded shape in its place.
-    dl->AddRectFilled(p0, p1, col, std::min(m * 0.2f, 14 * s));
+    roundedRect(dl, p0, p1, col, std::min(m * 0.2f, 14 * s));
     return;
   }
   drawFilled(dl, p0, p1, col, image, ImTextureID{});
@@ -393,8 +441,8 @@ void UiPainter::drawOverlay(World& world, ImDrawList* dl) {
         run.bold = c.style.bold;
         if (c.style.backing) {
           const Rect b = Overlay::labelBox(c);
-          dl->AddRectFilled(ImVec2(b.x, b.y), ImVec2(b.x + b.w, b.y + b.h),
-                            col32(Color{0.04f, 0.05f, 0.07f, 0.62f}, c.tint.a), b.h * 0.3f);
+          roundedRect(dl, ImVec2(b.x, b.y), ImVec2(b.x + b.w, b.y + b.h),
+                      col32(Color{0.04f, 0.05f, 0.07f, 0.62f}, c.tint.a), b.h * 0.3f);
         }
         drawText(dl, {run}, p0, p1, static_cast<float>(c.style.fontSize), 1, c.style.alignment,
                  c.style.wordWrap, 1);
@@ -478,9 +526,9 @@ void UiPainter::drawToasts(ImDrawList* dl, Vec2 screen, double now) {
     const float padX = 26 * s, padY = 12 * s;
     const float w = std::min(size.x + padX * 2, screen.x - 40 * s), h = px * 1.2f + padY * 2;
     const ImVec2 p0((screen.x - w) * 0.5f, bottom - h), p1(p0.x + w, bottom);
-    dl->AddRectFilled(ImVec2(p0.x, p0.y + 3 * s), ImVec2(p1.x, p1.y + 3 * s),
-                      IM_COL32(0, 0, 0, static_cast<int>(60 * alpha)), h * 0.5f);
-    dl->AddRectFilled(p0, p1, IM_COL32(24, 28, 36, static_cast<int>(228 * alpha)), h * 0.5f);
+    roundedRect(dl, ImVec2(p0.x, p0.y + 3 * s), ImVec2(p1.x, p1.y + 3 * s),
+                IM_COL32(0, 0, 0, static_cast<int>(60 * alpha)), h * 0.5f);
+    roundedRect(dl, p0, p1, IM_COL32(24, 28, 36, static_cast<int>(228 * alpha)), h * 0.5f);
     TextRun run;
     run.text = t.text;
     run.color = Color{1, 1, 1, alpha};
@@ -501,9 +549,9 @@ void UiPainter::drawPurchaseDialog(ImDrawList* dl, Vec2 screen) {
   dl->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), IM_COL32(6, 9, 14, 200));
   const float cw = std::min(screen.x * 0.9f, 560 * s), ch = 330 * s;
   const ImVec2 c0((screen.x - cw) * 0.5f, (screen.y - ch) * 0.5f), c1(c0.x + cw, c0.y + ch);
-  dl->AddRectFilled(ImVec2(c0.x, c0.y + 6 * s), ImVec2(c1.x, c1.y + 6 * s), IM_COL32(0, 0, 0, 90),
-                    16 * s);
-  dl->AddRectFilled(c0, c1, IM_COL32(245, 246, 248, 255), 16 * s);
+  roundedRect(dl, ImVec2(c0.x, c0.y + 6 * s), ImVec2(c1.x, c1.y + 6 * s), IM_COL32(0, 0, 0, 90),
+              16 * s);
+  roundedRect(dl, c0, c1, IM_COL32(245, 246, 248, 255), 16 * s);
   dl->AddRectFilled(c0, ImVec2(c1.x, c0.y + 56 * s), IM_COL32(40, 48, 58, 255), 16 * s,
                     ImDrawFlags_RoundCornersTop);
   const auto line = [&](const std::string& text, Color color, bool bold, float y0, float y1,
@@ -520,8 +568,8 @@ void UiPainter::drawPurchaseDialog(ImDrawList* dl, Vec2 screen) {
   const float bw = 200 * s, bh = 64 * s, by = c1.y - bh - 24 * s, gap = 24 * s;
   const ImVec2 k0(screen.x * 0.5f - gap * 0.5f - bw, by), k1(k0.x + bw, by + bh);
   const ImVec2 b0(screen.x * 0.5f + gap * 0.5f, by), b1(b0.x + bw, by + bh);
-  dl->AddRectFilled(k0, k1, IM_COL32(210, 214, 220, 255), 12 * s);
-  dl->AddRectFilled(b0, b1, IM_COL32(46, 125, 50, 255), 12 * s);
+  roundedRect(dl, k0, k1, IM_COL32(210, 214, 220, 255), 12 * s);
+  roundedRect(dl, b0, b1, IM_COL32(46, 125, 50, 255), 12 * s);
   TextRun cancel{"CANCEL", Color{0.15f, 0.17f, 0.2f, 1}, true, false, 0};
   TextRun buy{"BUY", Color{1, 1, 1, 1}, true, false, 0};
   drawText(dl, {cancel}, k0, k1, 22 * s, 1, TextAnchor::MiddleCenter, false, 1);
@@ -573,7 +621,7 @@ void UiPainter::drawAds(World& world, ImDrawList* dl, Vec2 screen) {
                                   IM_COL32(40, 78, 124, 245), IM_COL32(24, 44, 72, 245));
       const float u = s * std::max(k, 0.5f);
       const ImVec2 b0(p0.x + 6 * u, p0.y + 6 * u), b1(p0.x + 30 * u, p0.y + 20 * u);
-      dl->AddRectFilled(b0, b1, IM_COL32(255, 200, 60, 255), 3 * u);
+      roundedRect(dl, b0, b1, IM_COL32(255, 200, 60, 255), 3 * u);
       TextRun badge{"AD", Color{0.1f, 0.1f, 0.1f, 1}, true, false, 0};
       drawText(dl, {badge}, b0, b1, 11 * u, 1, TextAnchor::MiddleCenter, false, 1);
       TextRun line{ad.testMode ? "Test advert: Rotorwing Pro"
@@ -591,9 +639,9 @@ void UiPainter::drawAds(World& world, ImDrawList* dl, Vec2 screen) {
     dl->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), IM_COL32(6, 9, 14, 225));
     const float cw = std::min(screen.x * 0.72f, 900 * s), ch = std::min(screen.y * 0.74f, 520 * s);
     const ImVec2 c0((screen.x - cw) * 0.5f, (screen.y - ch) * 0.5f), c1(c0.x + cw, c0.y + ch);
-    dl->AddRectFilled(ImVec2(c0.x, c0.y + 6 * s), ImVec2(c1.x, c1.y + 6 * s), IM_COL32(0, 0, 0, 90),
-                      22 * s);
-    dl->AddRectFilled(c0, c1, IM_COL32(34, 72, 118, 255), 22 * s);
+    roundedRect(dl, ImVec2(c0.x, c0.y + 6 * s), ImVec2(c1.x, c1.y + 6 * s), IM_COL32(0, 0, 0, 90),
+                22 * s);
+    roundedRect(dl, c0, c1, IM_COL32(34, 72, 118, 255), 22 * s);
     dl->AddRectFilled(ImVec2(c0.x, c0.y + ch * 0.55f), c1, IM_COL32(26, 52, 86, 255), 22 * s,
                       ImDrawFlags_RoundCornersBottom);
     const char* kind = ad.kind == AdKind::RewardedVideo ? "REWARDED VIDEO"
@@ -613,9 +661,9 @@ void UiPainter::drawAds(World& world, ImDrawList* dl, Vec2 screen) {
              1);
     const ImVec2 b0(screen.x * 0.5f - 110 * s, c0.y + ch * 0.68f),
         b1(screen.x * 0.5f + 110 * s, b0.y + 58 * s);
-    dl->AddRectFilled(ImVec2(b0.x, b0.y + 4 * s), ImVec2(b1.x, b1.y + 4 * s),
-                      IM_COL32(30, 110, 40, 255), 29 * s);
-    dl->AddRectFilled(b0, b1, IM_COL32(70, 190, 80, 255), 29 * s);
+    roundedRect(dl, ImVec2(b0.x, b0.y + 4 * s), ImVec2(b1.x, b1.y + 4 * s),
+                IM_COL32(30, 110, 40, 255), 29 * s);
+    roundedRect(dl, b0, b1, IM_COL32(70, 190, 80, 255), 29 * s);
     TextRun cta{"GET IT FREE", Color{1, 1, 1, 1}, true, false, 0};
     drawText(dl, {cta}, b0, b1, 22 * s, 1, TextAnchor::MiddleCenter, false, 1);
     // Countdown, then the close button, in the card's top-right corner.

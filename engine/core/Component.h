@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
@@ -40,6 +42,7 @@ class Component {
   World& world() const { return object_->world(); }
   const Time& time() const;
   const TypeInfo& type() const { return *type_; }
+  uint32_t typeId() const { return typeId_; }
   HandleId handleId() const { return handle_; }
   template <class T>
   Weak<T> weak(T* self) const {
@@ -111,6 +114,8 @@ class Component {
   uint8_t missing_ = 0;  // hooks found not overridden (the base ran)
   uint8_t listed_ = 0;   // hook lists this component is in
   int32_t slot_[4] = {-1, -1, -1, -1};
+  int32_t typeSlot_ = -1;  // place in the world's type index
+  uint32_t typeId_ = 0;
 };
 
 template <class T>
@@ -119,17 +124,33 @@ Weak<T>& Weak<T>::operator=(T* p) {
   return *this;
 }
 
+// c as a T, or null. dynamic_cast compares type names, so whether a component type is a T is
+// asked once per pair of types and kept.
+template <class T>
+T* componentAs(Component* c) {
+  static std::vector<int8_t> isT;  // by component type id: -1 not asked yet
+  const uint32_t id = c->typeId();
+  if (id == 0) return dynamic_cast<T*>(c);
+  if (id >= isT.size()) isT.resize(id + 1, -1);
+  if (isT[id] < 0) isT[id] = dynamic_cast<T*>(c) != nullptr;
+  if (!isT[id]) return nullptr;
+  if constexpr (std::is_base_of_v<Component, T>)
+    return static_cast<T*>(c);
+  else
+    return dynamic_cast<T*>(c);
+}
+
 template <class T>
 T* Object::getComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+    if (auto* t = componentAs<T>(c.get()); t && !c->destroyed()) return t;
   return nullptr;
 }
 
 template <class T>
 void Object::getComponents(std::vector<T*>& out) const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+    if (auto* t = componentAs<T>(c.get()); t && !c->destroyed()) out.push_back(t);
 }
 
 template <class T>

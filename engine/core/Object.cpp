@@ -168,6 +168,7 @@ void Object::setActive(bool active) {
   if (active == activeSelf_) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  world_->structureChanged();
   world_->objectActiveChanged(*this, was);
 }
 
@@ -233,6 +234,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     transform_.setRotation(r);
   }
   transform_.touch();
+  world_->structureChanged();
   world_->objectActiveChanged(*this, was);
 }
 
@@ -244,8 +246,7 @@ std::string Object::path() const {
 
 Component* Object::getComponent(const TypeInfo& type) const {
   for (auto& c : components_)
-    if (!c->destroyed() && (&c->type() == &type || (type.isInstance && type.isInstance(c.get()))))
-      return c.get();
+    if (!c->destroyed() && type.covers(*c)) return c.get();
   return nullptr;
 }
 
@@ -255,8 +256,10 @@ Component* Object::addComponent(const TypeInfo& type) {
   Component* raw = c.get();
   raw->object_ = this;
   raw->type_ = &type;
+  raw->typeId_ = type.id;
   raw->handle_ = HandleTable::add(raw, HandleKind::Component);
   components_.push_back(std::move(c));
+  world_->indexComponent(*raw);
   world_->componentAdded(*raw);
   return raw;
 }

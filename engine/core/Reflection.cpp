@@ -99,6 +99,21 @@ void readComponentRef(const Json& v, HandleId& out, const TypeInfo& type, ReadCo
   out = c->handleId();
 }
 
+bool TypeInfo::covers(const Component& c) const {
+  if (&c.type() == this) return true;
+  if (!isInstance) return false;
+  const uint32_t type = c.typeId();
+  if (type == 0) return isInstance(&c);
+  if (type >= coversById.size()) coversById.resize(type + 1, -1);
+  if (coversById[type] < 0) coversById[type] = isInstance(&c) ? 1 : 0;
+  return coversById[type] != 0;
+}
+
+uint32_t nextComponentTypeId() {
+  static uint32_t next = 0;
+  return ++next;
+}
+
 void addEnabledField(TypeInfo& info) {
   FieldInfo f;
   f.name = "enabled";

@@ -233,9 +233,13 @@ struct TypeInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;  // empty for plain structs and abstract bases
   bool (*isInstance)(const Component*) = nullptr;      // this type or a type derived from it
+  uint32_t id = 0;  // components of this type carry it (Component::typeId); 0 on plain structs
+  // Whether c is of this type or one derived from it; each component type is asked once.
+  bool covers(const Component& c) const;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   bool hasRefs = false;
+  mutable std::vector<int8_t> coversById;  // covers()' answers by component type id; -1 unasked
 
   const FieldInfo* field(std::string_view n) const {
     for (auto& f : fields)
@@ -352,6 +356,7 @@ class TypeBuilder {
 };
 
 void addEnabledField(TypeInfo& info);
+uint32_t nextComponentTypeId();
 
 template <class T>
 TypeInfo buildType() {
@@ -361,6 +366,7 @@ TypeInfo buildType() {
     if constexpr (!std::is_abstract_v<T>)
       info.create = [] { return std::unique_ptr<Component>(new T()); };
     info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    info.id = nextComponentTypeId();
     addEnabledField(info);
   }
   if constexpr (requires(TypeBuilder<T> & b) { T::describe(b); }) {

@@ -21,6 +21,16 @@ void visitTree(Object& root, const std::function<void(Object&)>& fn) {
 namespace {
 constexpr int kMaxFixedStepsPerFrame = 8;  // a stalled frame never snowballs into more
 constexpr uint8_t hookBit(int h) { return static_cast<uint8_t>(1u << h); }
+
+// A cached find's answer: all of it, or its first.
+template <class T>
+void answer(const std::vector<T*>& all, bool firstOnly, std::vector<T*>& out) {
+  out.clear();
+  if (!firstOnly)
+    out = all;
+  else if (!all.empty())
+    out.push_back(all.front());
+}
 }  // namespace
 
 World::World() {
@@ -320,6 +330,7 @@ Object* World::newObject(std::string name, Object* parent, bool asTemplate) {
     (o->template_ ? templateRoots_ : sceneRoots_).push_back(o);
     if (building_ > 0) builtRoots_.push_back(o);
   }
+  structureChanged();
   return o;
 }
 
@@ -359,9 +370,11 @@ Object* World::cloneTree(const Object& src, Object* parent,
     auto c = type.create();
     c->object_ = o;
     c->type_ = &type;
+    c->typeId_ = type.id;
     c->handle_ = HandleTable::add(c.get(), HandleKind::Component);
     for (auto& f : type.fields) f.copy(sc.get(), c.get());
     map[sc->handle_.index] = c->handle_;
+    indexComponent(*c);
     o->components_.push_back(std::move(c));
   }
   for (Object* k : src.children_)
@@ -399,6 +412,7 @@ Object* World::copyTree(const Object& source, Object* parent, bool asTemplate, c
     });
   }
   if (!parent) (asTemplate ? templateRoots_ : sceneRoots_).push_back(o);
+  structureChanged();
   if (position) o->transform_.setPosition(*position);
   if (rotation) o->transform_.setRotation(*rotation);
   Repoint rp;
@@ -455,6 +469,7 @@ void World::keepAcrossLoads(Object* o) {
   roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
   keptRoots_.push_back(o);
   visitTree(*o, [](Object& x) { x.kept_ = true; });
+  structureChanged();
 }
 
 void World::processDestroys() {
@@ -489,6 +504,7 @@ void World::runDestroyHooks(Object& o) {
 
 void World::releaseComponent(Component& c) {
   removeFromLists(c);
+  unindexComponent(c);
   stopSequences(&c);
   cancelTimers(&c, {});
   c.destroyed_ = true;
@@ -513,6 +529,7 @@ void World::destroyNow(Object& o) {
     auto& roots = rootListOf(o);
     roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
   }
+  structureChanged();
   releaseTree(o);
   delete &o;
 }
@@ -595,6 +612,7 @@ std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
 // [SECTION] Tag index
 
 void World::indexTag(Object& o) {
+  structureChanged();
   auto it = tagged_.find(std::string_view(o.tag.value_));
   if (it == tagged_.end()) it = tagged_.emplace(o.tag.value_, std::vector<Object*>{}).first;
   o.tag.slot_ = static_cast<uint32_t>(it->second.size());
@@ -602,6 +620,7 @@ void World::indexTag(Object& o) {
 }
 
 void World::unindexTag(Object& o) {
+  structureChanged();
   auto it = tagged_.find(std::string_view(o.tag.value_));
   if (it == tagged_.end()) return;
   auto& list = it->second;
@@ -636,6 +655,17 @@ bool World::walkOrder(const Object& o, std::vector<uint32_t>& key) const {
 }
 
 void World::tagged(std::string_view tag, bool firstOnly, std::vector<Object*>& out) const {
+  auto cached = tagFinds_.find(tag);
+  if (cached == tagFinds_.end()) cached = tagFinds_.emplace(std::string(tag), FindCache{}).first;
+  FindCache& cache = cached->second;
+  if (cache.structure != structure_) {
+    taggedNow(tag, cache.objects);
+    cache.structure = structure_;
+  }
+  answer(cache.objects, firstOnly, out);
+}
+
+void World::taggedNow(std::string_view tag, std::vector<Object*>& out) const {
   out.clear();
   auto it = tagged_.find(tag);
   if (it == tagged_.end()) return;
@@ -652,22 +682,85 @@ void World::tagged(std::string_view tag, bool firstOnly, std::vector<Object*>& o
     keyed.emplace_back(scratchKey_, o);
   }
   out.clear();
-  if (firstOnly) {
-    auto best = std::min_element(keyed.begin(), keyed.end());
-    if (best != keyed.end()) out.push_back(best->second);
-    return;
-  }
   std::sort(keyed.begin(), keyed.end());
   for (auto& k : keyed) out.push_back(k.second);
 }
 
 Component* World::findComponent(const TypeInfo& type) const {
-  Component* found = nullptr;
-  forEachActive([&](Object& o) {
-    found = o.getComponent(type);
-    return !found;
-  });
-  return found;
+  std::vector<Component*> found;
+  ofType(
+      &type,
+      [](const void* arg, const Component* c) {
+        return static_cast<const TypeInfo*>(arg)->covers(*c);
+      },
+      &type, true, found);
+  return found.empty() ? nullptr : found.front();
+}
+
+// [SECTION] Type index
+
+void World::indexComponent(Component& c) {
+  structureChanged();
+  auto [it, added] = bucketOf_.try_emplace(c.type_, static_cast<uint32_t>(buckets_.size()));
+  if (added) buckets_.emplace_back();
+  auto& list = buckets_[it->second];
+  c.typeSlot_ = static_cast<int32_t>(list.size());
+  list.push_back(&c);
+}
+
+void World::unindexComponent(Component& c) {
+  structureChanged();
+  if (c.typeSlot_ < 0) return;
+  auto it = bucketOf_.find(c.type_);
+  if (it == bucketOf_.end()) return;
+  auto& list = buckets_[it->second];
+  const auto slot = static_cast<size_t>(c.typeSlot_);
+  c.typeSlot_ = -1;
+  if (slot >= list.size() || list[slot] != &c) return;
+  list[slot] = list.back();
+  list[slot]->typeSlot_ = static_cast<int32_t>(slot);
+  list.pop_back();
+}
+
+void World::ofType(const void* key, TypeTest test, const void* arg, bool firstOnly,
+                   std::vector<Component*>& out) const {
+  FindCache& cache = typeFinds_[key];
+  if (cache.structure != structure_) {
+    ofTypeNow(key, test, arg, cache.components);
+    cache.structure = structure_;
+  }
+  answer(cache.components, firstOnly, out);
+}
+
+void World::ofTypeNow(const void* key, TypeTest test, const void* arg,
+                      std::vector<Component*>& out) const {
+  out.clear();
+  std::vector<int8_t>& verdict = typeVerdicts_[key];
+  verdict.resize(buckets_.size(), -1);
+  for (size_t b = 0; b < buckets_.size(); ++b) {
+    const auto& list = buckets_[b];
+    if (list.empty() || verdict[b] == 0) continue;
+    if (verdict[b] < 0) verdict[b] = test(arg, list.front()) ? 1 : 0;
+    if (verdict[b] == 0) continue;
+    for (Component* c : list) {
+      const Object& o = c->object();
+      if (!c->destroyed_ && !o.template_ && o.activeInHierarchy()) out.push_back(c);
+    }
+  }
+  if (out.empty()) return;
+  // Sort keys: the object's walk order, then the component's place among the object's own.
+  std::vector<std::pair<std::pair<std::vector<uint32_t>, uint32_t>, Component*>> keyed;
+  keyed.reserve(out.size());
+  for (Component* c : out) {
+    const Object& o = c->object();
+    if (!walkOrder(o, scratchKey_)) continue;
+    uint32_t place = 0;
+    while (place < o.components_.size() && o.components_[place].get() != c) ++place;
+    keyed.push_back({{scratchKey_, place}, c});
+  }
+  out.clear();
+  std::sort(keyed.begin(), keyed.end());
+  for (auto& k : keyed) out.push_back(k.second);
 }
 
 Object* World::objectAtPath(std::string_view path) const {
@@ -708,6 +801,7 @@ void World::unloadScene() {
   processDestroys();
   roots = std::move(sceneRoots_);
   sceneRoots_.clear();
+  structureChanged();
   for (Object* r : roots) {
     releaseTree(*r);
     delete r;

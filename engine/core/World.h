@@ -108,20 +108,17 @@ class World {
   std::vector<Object*> findAllWithTag(std::string_view tag) const;
   template <class T>
   T* findObjectOfType() const {
-    T* found = nullptr;
-    forEachActive([&](Object& o) {
-      found = o.getComponent<T>();
-      return found == nullptr;
-    });
-    return found;
+    std::vector<Component*> found;
+    ofType(&typeid(T), &isA<T>, nullptr, true, found);
+    return found.empty() ? nullptr : componentAs<T>(found.front());
   }
   template <class T>
   std::vector<T*> findObjectsOfType() const {
+    std::vector<Component*> found;
+    ofType(&typeid(T), &isA<T>, nullptr, false, found);
     std::vector<T*> out;
-    forEachActive([&](Object& o) {
-      o.getComponents<T>(out);
-      return true;
-    });
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(componentAs<T>(c));
     return out;
   }
   Component* findComponent(const TypeInfo& type) const;
@@ -196,8 +193,29 @@ class World {
   void indexTag(Object& o);
   void unindexTag(Object& o);
   // The objects with this tag a find may return, in the order forEachActive meets them.
+  // Cached until the structure changes.
   void tagged(std::string_view tag, bool firstOnly, std::vector<Object*>& out) const;
+  void taggedNow(std::string_view tag, std::vector<Object*>& out) const;
   bool walkOrder(const Object& o, std::vector<uint32_t>& key) const;
+
+  // [SECTION] Type index: live components by exact type (templates included; finds filter).
+  // A find asks each exact type once whether it is a T and keeps the answer.
+  using TypeTest = bool (*)(const void* arg, const Component* c);
+  template <class T>
+  static bool isA(const void*, const Component* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+  }
+  // Bumped by every change that can alter what a find returns (objects made, destroyed,
+  // (de)activated, moved in the hierarchy or retagged; components added or removed).
+  void structureChanged() { ++structure_; }
+  void indexComponent(Component& c);
+  void unindexComponent(Component& c);
+  // The active components that pass test, in the order a scan of forEachActive would meet them
+  // (object by object, each object's components in its own order). key names the test's cache.
+  void ofType(const void* key, TypeTest test, const void* arg, bool firstOnly,
+              std::vector<Component*>& out) const;
+  void ofTypeNow(const void* key, TypeTest test, const void* arg,
+                 std::vector<Component*>& out) const;
 
   void forEachSystem(const std::function<void(System&)>& fn);
   template <class T>
@@ -256,6 +274,17 @@ class World {
 
   std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> tagged_;
   mutable std::vector<uint32_t> scratchKey_;
+  uint64_t structure_ = 1;
+  struct FindCache {
+    uint64_t structure = 0;
+    std::vector<Object*> objects;
+    std::vector<Component*> components;
+  };
+  mutable std::unordered_map<std::string, FindCache, TagHash, std::equal_to<>> tagFinds_;
+  mutable std::unordered_map<const void*, FindCache> typeFinds_;
+  std::unordered_map<const TypeInfo*, uint32_t> bucketOf_;
+  std::vector<std::vector<Component*>> buckets_;
+  mutable std::unordered_map<const void*, std::vector<int8_t>> typeVerdicts_;  // per bucket
   std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
   std::vector<System*> systemOrder_;
 };
