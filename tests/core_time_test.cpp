@@ -145,6 +145,24 @@ TEST(Time, OverlappingSequencesSurviveOneEnding) {
   EXPECT_EQ(w.runningSequenceCount(), 0u);
 }
 
+TEST(Time, ChainedWaitsKeepTheirPaceAtAnyFrameRate) {
+  // A burst of shots 0.07 s apart: each wait counts from the last one's deadline, not from the
+  // frame that met it, so the burst fires as many shots per second at 30 fps as at 120.
+  for (int fps : {30, 60, 120}) {
+    rw::World w;
+    Ticker* t = w.createObject("T")->addComponent<Ticker>();
+    auto burst = [&]() -> rw::Sequence {
+      for (;;) {
+        ++t->Ticks;
+        co_await rw::seconds(0.07f);
+      }
+    };
+    t->startSequence(burst());
+    run(w, 7, 1.0 / fps);
+    EXPECT_NEAR(t->Ticks, 101, 1) << fps << " fps";
+  }
+}
+
 TEST(Time, RandomIsReproducibleAndInRange) {
   rw::Random a(7), b(7);
   for (int i = 0; i < 1000; ++i) {

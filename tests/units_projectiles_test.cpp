@@ -14,6 +14,17 @@ namespace {
 
 using unitstest::UnitsWorld;
 
+// Moves its object along +x in the physics step, as a flown helicopter moves.
+class FixedStepDrift : public rw::Component {
+  RW_COMPONENT(FixedStepDrift)
+ public:
+  float speed = 0;  // m/s
+  void onFixedUpdate() override {
+    transform().translate(rw::Vec3(speed * time().fixedDeltaTime(), 0, 0), rw::Space::World);
+  }
+  static void describe(rw::TypeBuilder<FixedStepDrift>&) {}
+};
+
 class EnemyProjectiles : public UnitsWorld {
  protected:
   rw::Object* spawn(const char* path, rw::Vec3 at, rw::Vec3 facing) {
@@ -126,6 +137,20 @@ TEST_F(EnemyProjectiles, ABulletStopsSteeringOnceItIsPastThePlayer) {
   EXPECT_LT(rw::math::angle(course, b->transform().rotation()), 1e-3f) << "it flies straight";
   EXPECT_NEAR(glm::distance(b->transform().position(), at), 150 * 10 / 60.f, 0.1f);
   (void)closest;
+}
+
+TEST_F(EnemyProjectiles, ABulletChasingAMovingPlayerKeepsSteeringAtThirtyFps) {
+  // At 30 fps some frames hold two physics steps: in the second the bullet has not moved while
+  // the player has, which is no sign that the bullet went past.
+  build();
+  play();
+  player->getComponent<rw::BoxCollider>()->setEnabled(false);
+  player->addComponent<FixedStepDrift>()->speed = 20;
+  ExplodingProjectileEnemy* b = bullet(rw::Vec3(-80, 10, 0), rw::Vec3(1, 0, 0));
+  b->mask = 0;
+  for (int i = 0; i < 9; ++i) w.frame(1.0 / 30);  // 0.3 s: still 40 m short of the player
+  EXPECT_LT(b->transform().position().x, player->transform().position().x - 20);
+  EXPECT_EQ(b->homingSensitivity, 10);
 }
 
 TEST_F(EnemyProjectiles, BulletsKeepTheirCourseWithABodyThatHasNoVelocity) {

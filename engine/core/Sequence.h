@@ -23,6 +23,9 @@ enum class WaitKind { None, GameSeconds, RealSeconds, Frames, EndOfFrame, Until 
 struct SequenceState {
   WaitKind kind = WaitKind::None;
   double until = 0;  // for the timed waits: absolute time on the matching clock
+  // While a sequence runs on from a met game-time wait: that wait's deadline. The next wait
+  // counts from it, so a chain of waits keeps its pace instead of rounding each up to a frame.
+  double carry = -1;
   int64_t frame = 0;
   std::function<bool()> predicate;
   std::coroutine_handle<> resumePoint;  // the innermost suspended coroutine
@@ -104,7 +107,7 @@ struct WaitAwaiter {
     s.resumePoint = h;
     switch (kind) {
       case WaitKind::GameSeconds:
-        s.until = *s.gameTime + amount;
+        s.until = (s.carry >= 0 ? s.carry : *s.gameTime) + amount;
         break;
       case WaitKind::RealSeconds:
         s.until = *s.realTime + amount;

@@ -980,6 +980,7 @@ void World::runSequences(bool endOfFrame) {
     }
     if (!ready) continue;
     std::coroutine_handle<> point = st.resumePoint;
+    st.carry = st.kind == WaitKind::GameSeconds ? st.until : -1;
     st.kind = WaitKind::None;
     st.predicate = nullptr;
     Sequence::Handle root = s.root;
@@ -987,6 +988,7 @@ void World::runSequences(bool endOfFrame) {
     ++resuming_;
     point.resume();
     --resuming_;
+    if (!root.done()) root.promise().ownState.carry = -1;
     if (root.done())
       for (auto& e : sequences_)
         if (e.id == id) e.dead = true;

@@ -39,15 +39,7 @@ void HeliDrive::onUpdate() {
   if (!hc || !mission) return;
   const float dt = world().time().deltaTime();
 
-  // Controls follow the mission: on when play starts, off when it ends.
-  const int state = static_cast<int>(*mission);
-  if (state != lastState_) {
-    if (*mission == GameState::GamePlay && lastState_ == static_cast<int>(GameState::GameStarting))
-      hc->EnableControls = true;
-    if (*mission == GameState::GameFail || *mission == GameState::GameComplete)
-      hc->EnableControls = false;
-    lastState_ = state;
-  }
+  followMission(*hc, *mission);
 
   if (boostLeft > 0) {
     boostLeft -= dt;
@@ -106,8 +98,24 @@ void HeliDrive::onUpdate() {
   }
 }
 
+void HeliDrive::followMission(HeliController& hc, GameState mission) {
+  // Controls follow the mission: on when play starts, off when it ends.
+  const int state = static_cast<int>(mission);
+  if (state == lastState_) return;
+  if (mission == GameState::GamePlay && lastState_ == static_cast<int>(GameState::GameStarting))
+    hc.EnableControls = true;
+  if (mission == GameState::GameFail || mission == GameState::GameComplete)
+    hc.EnableControls = false;
+  lastState_ = state;
+}
+
 void HeliDrive::onFixedUpdate() {
   HeliController* hc = controller_.get();
+  // Also here: the first physics steps after the start take the controls at any frame rate,
+  // not only once the frame's update runs.
+  if (hc)
+    if (const std::optional<GameState> mission = missionState(gameManager_))
+      followMission(*hc, *mission);
   rw::Rigidbody* rb = hc ? hc->body.get() : nullptr;
   if (!rb || !hc->EnableControls || !hc->takeOff()) return;
   const float h = world().time().fixedDeltaTime();

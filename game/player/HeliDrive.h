@@ -8,6 +8,7 @@
 //
 // On the helicopter object, after HeliController (its physics step runs after the controller's).
 #include "engine/core/World.h"
+#include "game/mission/MissionState.h"
 
 namespace rw {
 class Text;
@@ -45,6 +46,8 @@ class HeliDrive : public rw::Component {
   static void describe(rw::TypeBuilder<HeliDrive>& t);
 
  private:
+  void followMission(HeliController& hc, GameState mission);
+
   rw::Weak<HeliController> controller_;
   rw::Weak<GameManager> gameManager_;
   int lastState_ = -1;

@@ -43,7 +43,10 @@ void ExplodingProjectileEnemy::onFixedUpdate() {
       if (glm::dot(v, v) > 1e-6f) transform().setRotation(rw::math::lookRotation(v));
     }
   CheckCollision(previousPosition);
-  if (rw::Object* p = player.get()) {
+  // Between two steps of one frame the shot has not moved while the target may have: that step
+  // says nothing about passing it.
+  const bool moved = transform().position() != previousPosition;
+  if (rw::Object* p = player.get(); p && moved) {
     const float d = glm::distance(transform().position(), units::aimPoint(*p));
     if (d < kStopSteering || d > PrevDistance) homingSensitivity = 0;
     PrevDistance = d;
