@@ -103,7 +103,7 @@ HeightField HeightField::generate(int samplesX, int samplesZ, float cellSize, co
       float v = g.base + g.amplitude * (norm > 0 ? sum / norm : 0.f);
       for (const Flat& fl : g.flats) {
         const float d = fl.band ? segmentDistance(x, z, fl.x, fl.z, fl.x2, fl.z2)
-                                  : std::hypot(x - fl.x, z - fl.z);
+                                : std::hypot(x - fl.x, z - fl.z);
         if (d <= fl.radius) {
           v = fl.height;
         } else if (fl.falloff > 0 && d < fl.radius + fl.falloff) {
@@ -209,7 +209,7 @@ struct Cache {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<const HeightField>> fields;
 };
-Cache& cache() {
+Cache& fieldCache() {
   static Cache c;
   return c;
 }
@@ -221,18 +221,18 @@ std::shared_ptr<const HeightField> HeightField::load(const std::string& contentP
   const std::filesystem::path file = base / (contentPath + ".json");
   const std::string key = file.lexically_normal().string();
   {
-    std::lock_guard lock(cache().mutex);
-    if (auto it = cache().fields.find(key); it != cache().fields.end()) return it->second;
+    std::lock_guard lock(fieldCache().mutex);
+    if (auto it = fieldCache().fields.find(key); it != fieldCache().fields.end()) return it->second;
   }
   ContentDoc doc = loadContentFile(file, "content/" + contentPath + ".json");
   auto field = std::make_shared<const HeightField>(fromContent(doc, doc.root));
-  std::lock_guard lock(cache().mutex);
-  return cache().fields.emplace(key, std::move(field)).first->second;
+  std::lock_guard lock(fieldCache().mutex);
+  return fieldCache().fields.emplace(key, std::move(field)).first->second;
 }
 
 void HeightField::clearCache() {
-  std::lock_guard lock(cache().mutex);
-  cache().fields.clear();
+  std::lock_guard lock(fieldCache().mutex);
+  fieldCache().fields.clear();
 }
 
 float HeightField::sample(int ix, int iz) const {

@@ -15,7 +15,7 @@
 namespace {
 
 // [SECTION] Layout, in the canvas's design units around the panel's centre.
-constexpr int kRowsPerColumn = 13;
+constexpr int kSettingsRowsPerColumn = 13;
 // The panel's title takes the top 130 units; the tabs sit under it, DONE and RESET at the foot.
 constexpr float kRowPitch = 33, kRowHeight = 30, kTopRow = 140;
 constexpr float kTabY = 196, kBottomY = -312;
@@ -131,8 +131,8 @@ void DesktopSettings::build() {
   const auto& table = rw::KeyBindings::defaults();
   for (size_t i = 0; i < table.size(); ++i) {
     const std::string action = table[i].action;
-    const int col = static_cast<int>(i) / kRowsPerColumn,
-              row = static_cast<int>(i) % kRowsPerColumn;
+    const int col = static_cast<int>(i) / kSettingsRowsPerColumn,
+              row = static_cast<int>(i) % kSettingsRowsPerColumn;
     const float x0 = col == 0 ? -615 : 15, y = kTopRow - row * kRowPitch;
     const std::string id = std::to_string(i);
     makeText(controls, "Action" + id, rw::Rect{x0 + 125, y, 250, kRowHeight}, table[i].label, 16,

@@ -14,6 +14,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/camera/CameraSmoothFollow.h"
 #include "game/frontend/Handoff.h"
+#include "game/frontend/MenuWidgets.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
@@ -24,9 +25,7 @@ using rw::Vec3;
 namespace m = rw::math;
 
 namespace {
-void show(const rw::Weak<rw::Object>& o, bool on) {
-  if (rw::Object* p = o.get()) p->setActive(on);
-}
+using menu::show;
 }  // namespace
 
 // [SECTION] Creation and start

@@ -12,6 +12,7 @@
 #include "engine/ui/Overlay.h"
 #include "game/audio/SoundManager.h"
 #include "game/frontend/Handoff.h"
+#include "game/frontend/MenuWidgets.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/BulletScript.h"
@@ -26,9 +27,7 @@ namespace {
 // Nothing the player shoots at lies farther: a longer ray only walks more terrain.
 constexpr float kAimRayLength = 4000;  // m
 
-void show(const rw::Weak<rw::Object>& o, bool on) {
-  if (rw::Object* p = o.get()) p->setActive(on);
-}
+using menu::show;
 void fill(const rw::Weak<rw::Image>& image, float amount) {
   if (rw::Image* i = image.get()) i->setFillAmount(amount);
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/audio/SoundManager.h"
 #include "game/frontend/Handoff.h"
+#include "game/frontend/MenuWidgets.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/ControllerHandler.h"
@@ -27,9 +28,7 @@ using rw::math::lerp;
 
 float clamp1(float v) { return std::clamp(v, -1.f, 1.f); }
 
-void show(const rw::Weak<rw::Object>& o, bool on) {
-  if (rw::Object* p = o.get()) p->setActive(on);
-}
+using menu::show;
 
 // A HUD mark's height and its move: widgets are placed by their UiRect, so a mark with one
 // moves there; a plain object moves its transform (world y).
