@@ -147,8 +147,9 @@ std::filesystem::path contentRoot() {
 
 CacheEntry& entry(std::string path) {
   if (path.size() > 4 && path.ends_with(".wav")) path.resize(path.size() - 4);
-  const std::string display = "content/sounds/" + path + ".wav";
-  const std::filesystem::path file = contentRoot() / "sounds" / (path + ".wav");
+  const std::filesystem::path root = contentRoot();
+  const std::string display = Content::displayName(root, "sounds/" + path + ".wav");
+  const std::filesystem::path file = root / "sounds" / (path + ".wav");
   auto [it, added] = clipCache().try_emplace(file.string());
   if (added) {
     std::string error;

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include "engine/render/AssetFile.h"
+#include "engine/scene/Content.h"
 
 namespace rw {
 
@@ -19,8 +20,9 @@ std::string stripJson(std::string path) {
 template <class Get>
 std::shared_ptr<const Material> fetchMaterial(const std::string& rawPath, Get get) {
   const std::string path = stripJson(rawPath);
-  const std::string display = "content/materials/" + path + ".json";
-  const auto file = assets::contentRoot() / "materials" / (path + ".json");
+  const auto root = assets::contentRoot();
+  const std::string display = Content::displayName(root, "materials/" + path + ".json");
+  const auto file = root / "materials" / (path + ".json");
   return get(file.string(), [&] {
     if (!assets::validAssetPath(path)) throw ContentError(display, 0, "bad material path");
     Material m = Materials::parse(loadContentFile(file, display));

@@ -6,6 +6,7 @@
 
 #include "engine/math/MathUtil.h"
 #include "engine/render/AssetFile.h"
+#include "engine/scene/Content.h"
 
 namespace rw {
 
@@ -176,8 +177,9 @@ assets::AssetCache<ModelAsset>& modelCache() {
 template <class Get>
 std::shared_ptr<const ModelAsset> fetchModel(std::string path, Get get) {
   if (path.size() > 5 && path.ends_with(".json")) path.resize(path.size() - 5);
-  const std::string display = "content/models/" + path + ".json";
-  const auto file = assets::contentRoot() / "models" / (path + ".json");
+  const auto root = assets::contentRoot();
+  const std::string display = Content::displayName(root, "models/" + path + ".json");
+  const auto file = root / "models" / (path + ".json");
   return get(file.string(), [&] {
     if (!assets::validAssetPath(path)) throw ContentError(display, 0, "bad model path");
     ModelAsset m;
