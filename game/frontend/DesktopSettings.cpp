@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyBindings.h"
+#include "engine/math/MathUtil.h"
 #include "engine/store/Prefs.h"
 #include "game/frontend/MenuWidgets.h"
 #include "game/frontend/ProfileKeys.h"
@@ -24,7 +25,9 @@ const rw::Color kButton{0.18f, 0.3f, 0.42f, 1};
 rw::SettingsStore& store() { return rw::prefs(); }
 
 std::string onOff(bool on) { return on ? "ON" : "OFF"; }
-std::string percent(float v) { return fmt::format("{}%", static_cast<int>(std::lround(v * 100))); }
+std::string percent(float v) {
+  return fmt::format("{}%", rw::math::saturatingCast<int>(std::round(v * 100)));
+}
 float volume(const char* key) { return std::clamp(store().getFloat(key, 1.f), 0.f, 1.f); }
 
 void stepFloat(const char* key, float def, float step, float lo, float hi, int dir) {

@@ -297,8 +297,8 @@ void HeliController::onFixedUpdate() {
     lastPosition_ = pos;
     havePosition_ = true;
   }
-  SpeedOfFighter = static_cast<int>(1600 * glm::length(pos - lastPosition_));
-  AltitudeOfFighter = static_cast<int>(7 * MaxHeight);
+  SpeedOfFighter = rw::math::saturatingCast<int>(1600 * glm::length(pos - lastPosition_));
+  AltitudeOfFighter = rw::math::saturatingCast<int>(7 * MaxHeight);
   const float threshold = 0.3f * MaxEngineForce;
   const bool takeoff = CurEngineForce > threshold;
 

@@ -165,7 +165,7 @@ void HeliWeapons::refillGun(float dt) {
   if (IsBulletRefilling) {
     Bulletss = m::lerp(Bulletss, 1.5f * BulletsClipSize, dt * 0.5f);
     fill(BulletRefillImage, share(Bulletss, BulletsClipSize));
-    Bullets = static_cast<int>(Bulletss);
+    Bullets = rw::math::saturatingCast<int>(Bulletss);
     if (Bullets >= BulletsClipSize) {
       IsBulletRefilling = false;
       Bulletss = 0;
@@ -180,7 +180,7 @@ void HeliWeapons::refillBombs(float dt) {
   if (isBombRefilling) {
     Bombss = m::lerp(Bombss, 1.5f * BombsClipSize, dt);
     fill(BombRefillImage, share(Bombss, BombsClipSize));
-    TotalBombs = static_cast<int>(Bombss);
+    TotalBombs = rw::math::saturatingCast<int>(Bombss);
     if (TotalBombs >= BombsClipSize) {
       isBombRefilling = false;
       Bombss = 0;

@@ -321,7 +321,7 @@ void HelicopterController::onUpdate() {
   // 2-3. Height readout and mark; at or below 1 both keep their last state.
   if (height > 1)
     if (rw::Text* t = heightText.get())
-      t->text = std::to_string(static_cast<int>(height * 50)) + " Ft";
+      t->text = std::to_string(rw::math::saturatingCast<int>(height * 50)) + " Ft";
   if (rw::Object* bar = heightBar.get(); bar && markHeight(*bar) < kMarkTop && height > 1)
     moveMark(*bar, kMarkStep);
 
@@ -447,7 +447,7 @@ void HelicopterController::onLateUpdate() {
       pitchIncrease = true;
   }
   if (rw::Text* t = speedText.get()) {
-    const int shown = static_cast<int>(speed > 0.5f ? speed : -speed);
+    const int shown = rw::math::saturatingCast<int>(speed > 0.5f ? speed : -speed);
     t->text = std::to_string(shown) + " KN";
   }
 }
