@@ -23,7 +23,9 @@ constexpr std::initializer_list<VertexAttrib> kSceneVertexAttribs = {
     {1, 3, GL_FLOAT, false, offsetof(SceneVertex, n)},
     {2, 4, GL_UNSIGNED_BYTE, true, offsetof(SceneVertex, c)}};
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+uint8_t toByte(float v) {
+  return math::saturatingCast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
 // Cheap stable noise per triangle, so flat terrain faces are not all one colour.
 float hash(int x, int z) {

@@ -24,7 +24,9 @@ constexpr const char* kFaceFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
                                        "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
 
 ImU32 col32(Color c, float alpha = 1) {
-  auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+  auto b = [](float v) {
+    return math::saturatingCast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+  };
   return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
 }
 
