@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/scene/HeightField.h"
 
@@ -30,6 +32,21 @@ TEST(PhysicsHeightField, HeightAtIsBilinearAndClampsAtTheEdges) {
   EXPECT_THROW(HeightField(3, 2, 10, {0, 1, 2}), std::invalid_argument);
   EXPECT_THROW(HeightField(1, 2, 10, {0, 1}), std::invalid_argument);
   EXPECT_THROW(HeightField(2, 2, 0, {0, 1, 2, 3}), std::invalid_argument);
+}
+
+// A body thrown to infinity or a NaN position asks for the ground too: a sample or NaN, never
+// an undefined cell index.
+TEST(PhysicsHeightField, HeightAtAnyCoordinateIsDefined) {
+  HeightField f(3, 2, 10, {0, 1, 2, 3, 4, 5});
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  for (float x : {nan, inf, -inf, 1e30f, -1e30f, 5.f})
+    for (float z : {nan, inf, -inf, 1e30f, 5.f}) {
+      const float h = f.heightAt(x, z);
+      EXPECT_TRUE(std::isnan(h) || (h >= 0 && h <= 5)) << x << ", " << z << ": " << h;
+      if (!std::isnan(x) && !std::isnan(z)) {
+        EXPECT_FALSE(std::isnan(h)) << x << ", " << z;
+      }
+    }
 }
 
 TEST(PhysicsHeightField, GeneratedTerrainIsRepeatableBoundedAndFlattened) {

@@ -1,6 +1,9 @@
 // Particle emitters: emission, life, and collisions reaching the struck object's hook.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleEmitter.h"
@@ -63,6 +66,23 @@ TEST(PhysicsParticles, CollidingParticlesDieAndReachTheStruckObjectAndItsBody) {
   bool beyond = false;
   for (auto& p : e->particles()) beyond |= p.position.z > 5.25f;
   EXPECT_TRUE(beyond);
+}
+
+// A content rate past any count fills the emitter to its cap; NaN emits nothing.
+TEST(PhysicsParticles, RatesBeyondAnyCountStopAtTheCap) {
+  struct {
+    float rate;
+    size_t live;
+  } cases[] = {{1e30f, 40}, {std::numeric_limits<float>::infinity(), 40}, {std::nanf(""), 0}};
+  for (const auto& c : cases) {
+    World w;
+    auto* e = w.createObject("Jet")->addComponent<ParticleEmitter>();
+    e->rate = c.rate;
+    e->maxParticles = 40;
+    e->lifetime = 10;
+    run(w, 0.1);
+    EXPECT_EQ(e->particles().size(), c.live) << c.rate;
+  }
 }
 
 TEST(PhysicsParticles, EmissionLifetimeColourAndBursts) {

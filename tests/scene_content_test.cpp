@@ -203,6 +203,28 @@ TEST_F(ContentFixture, BadFilesNameFileAndLine) {
   }
 }
 
+// A folder chosen by RW_CONTENT_DIR is named in full: "content/..." would point at the shipped
+// files, not the broken one. Other folders (and the shipped one) keep the short name.
+TEST_F(ContentFixture, ErrorsNameTheFolderThatRwContentDirChose) {
+  const std::string scene = "{\"objects\": [\n{\"name\": \"A\",\n \"template\": \"Boxes/None\"}]}";
+  const std::string dir = root.generic_string();
+  const char* before = std::getenv("RW_CONTENT_DIR");
+  const std::string saved = before ? before : "";
+  for (const std::string& env : {dir, dir + "/"}) {
+    ::setenv("RW_CONTENT_DIR", env.c_str(), 1);
+    const std::string got = loadError(scene);
+    EXPECT_EQ(got, dir + "/scenes/main.json:3: template \"Boxes/None\" failed to load: " + dir +
+                       "/resources/Boxes/None.json:0: cannot read file")
+        << "RW_CONTENT_DIR=" << env;
+  }
+  ::setenv("RW_CONTENT_DIR", (dir + "-elsewhere").c_str(), 1);
+  EXPECT_EQ(loadError(scene).rfind("content/scenes/main.json:3: ", 0), 0u);
+  if (before)
+    ::setenv("RW_CONTENT_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("RW_CONTENT_DIR");
+}
+
 // The shape of a level file: a template made from another template, adding children (one of
 // them a template again) and referring to them from its root; the scene instances it twice and
 // refers into the copies.

@@ -14,6 +14,7 @@
 #include "apps/runner/Runner.h"
 #include "backends/desktop/AlAudio.h"
 #include "backends/desktop/DesktopPlatform.h"
+#include "engine/math/MathUtil.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
       for (int k = 0; k < 4; ++k) {
         double v = 0;
         if (!parseNumber(argv[i + 1 + k], v)) return usageError("--region takes X Y W H");
-        region[k] = static_cast<int>(v);
+        region[k] = rw::math::saturatingCast<int>(v);
       }
       haveRegion = true;
       i += 4;

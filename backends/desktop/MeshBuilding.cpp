@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "engine/math/MathUtil.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/TerrainLook.h"
 #include "engine/scene/HeightField.h"
@@ -23,7 +24,9 @@ constexpr std::initializer_list<VertexAttrib> kSceneVertexAttribs = {
     {1, 3, GL_FLOAT, false, offsetof(SceneVertex, n)},
     {2, 4, GL_UNSIGNED_BYTE, true, offsetof(SceneVertex, c)}};
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+uint8_t toByte(float v) {
+  return math::saturatingCast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
 // Cheap stable noise per triangle, so flat terrain faces are not all one colour.
 float hash(int x, int z) {
@@ -37,7 +40,8 @@ Vec3 mix3(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f
 // Smooth value noise in 0..1 on a grid of `cell` metres, for colour variation across meadows.
 float patchNoise(float x, float z, float cell) {
   const float fx = x / cell, fz = z / cell;
-  const int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
+  const int ix = math::saturatingCast<int>(std::floor(fx)),
+            iz = math::saturatingCast<int>(std::floor(fz));
   float tx = fx - ix, tz = fz - iz;
   tx = tx * tx * (3 - 2 * tx);
   tz = tz * tz * (3 - 2 * tz);
@@ -101,7 +105,7 @@ std::vector<ModelPart> coarserParts(const std::vector<ModelPart>& parts, float s
     if (p.shape != Shape::Box && p.shape != Shape::Wedge) {
       const int n = p.segments <= 0 ? 12 : std::min(p.segments, 64);
       const int floor = p.shape == Shape::Sphere ? std::max(minSides, 6) : minSides;
-      q.segments = std::min(n, std::max(floor, static_cast<int>(std::lround(n * sides))));
+      q.segments = std::min(n, std::max(floor, math::saturatingCast<int>(std::round(n * sides))));
     }
     out.push_back(q);
   }

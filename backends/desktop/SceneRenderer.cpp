@@ -16,6 +16,7 @@
 #include "backends/desktop/Shaders.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ParticleEmitter.h"
 #include "engine/render/Camera.h"
@@ -629,10 +630,11 @@ const std::vector<char>& SceneRenderer::dryTiles(const WaterSurface& w) {
       }
       const float cs = f.cellSize();
       if (lo.x < 0 || lo.y < 0 || hi.x > f.sizeX() || hi.y > f.sizeZ()) continue;
-      const int ix0 = std::max(0, static_cast<int>(std::floor(lo.x / cs)) - 1);
-      const int iz0 = std::max(0, static_cast<int>(std::floor(lo.y / cs)) - 1);
-      const int ix1 = std::min(f.samplesX() - 1, static_cast<int>(std::ceil(hi.x / cs)) + 1);
-      const int iz1 = std::min(f.samplesZ() - 1, static_cast<int>(std::ceil(hi.y / cs)) + 1);
+      const auto cell = [](float v) { return math::saturatingCast<int>(v); };
+      const int ix0 = std::max(0, cell(std::floor(lo.x / cs)) - 1);
+      const int iz0 = std::max(0, cell(std::floor(lo.y / cs)) - 1);
+      const int ix1 = std::min(f.samplesX() - 1, cell(std::ceil(hi.x / cs)) + 1);
+      const int iz1 = std::min(f.samplesZ() - 1, cell(std::ceil(hi.y / cs)) + 1);
       const float baseY = tr.model[3].y;
       bool covered = true;
       for (int iz = iz0; iz <= iz1 && covered; ++iz)
@@ -713,10 +715,9 @@ SceneRenderer::FrameLights SceneRenderer::frameLights(const RenderWorld& rworld)
 
 bool SceneRenderer::beginCamera(const Camera& camera) {
   const Vec4 px = camera.pixelRect();
-  const GLint vx = static_cast<GLint>(std::lround(px.x)),
-              vy = static_cast<GLint>(std::lround(px.y));
-  const GLsizei vw = static_cast<GLsizei>(std::lround(px.z)),
-                vh = static_cast<GLsizei>(std::lround(px.w));
+  const auto pixels = [](float v) { return math::saturatingCast<GLint>(std::round(v)); };
+  const GLint vx = pixels(px.x), vy = pixels(px.y);
+  const GLsizei vw = pixels(px.z), vh = pixels(px.w);
   if (vw <= 0 || vh <= 0) return false;
   glViewport(vx, vy, vw, vh);
   glScissor(vx, vy, vw, vh);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ext/RadarMarker.h"
+#include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"
 #include "engine/services/LocalServices.h"
 #include "engine/ui/Overlay.h"
@@ -23,7 +24,9 @@ constexpr const char* kFaceFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
                                        "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
 
 ImU32 col32(Color c, float alpha = 1) {
-  auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+  auto b = [](float v) {
+    return math::saturatingCast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+  };
   return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
 }
 
@@ -527,8 +530,9 @@ void UiPainter::drawToasts(ImDrawList* dl, Vec2 screen, double now) {
     const float w = std::min(size.x + padX * 2, screen.x - 40 * s), h = px * 1.2f + padY * 2;
     const ImVec2 p0((screen.x - w) * 0.5f, bottom - h), p1(p0.x + w, bottom);
     roundedRect(dl, ImVec2(p0.x, p0.y + 3 * s), ImVec2(p1.x, p1.y + 3 * s),
-                IM_COL32(0, 0, 0, static_cast<int>(60 * alpha)), h * 0.5f);
-    roundedRect(dl, p0, p1, IM_COL32(24, 28, 36, static_cast<int>(228 * alpha)), h * 0.5f);
+                IM_COL32(0, 0, 0, math::saturatingCast<uint8_t>(60 * alpha)), h * 0.5f);
+    roundedRect(dl, p0, p1, IM_COL32(24, 28, 36, math::saturatingCast<uint8_t>(228 * alpha)),
+                h * 0.5f);
     TextRun run;
     run.text = t.text;
     run.color = Color{1, 1, 1, alpha};
@@ -687,8 +691,8 @@ void UiPainter::drawAds(World& world, ImDrawList* dl, Vec2 screen) {
       const float a0 = -std::numbers::pi_v<float> / 2;
       dl->PathArcTo(cc, r - 2 * s, a0, a0 + frac * 2 * std::numbers::pi_v<float>, 32);
       dl->PathStroke(IM_COL32(255, 200, 60, 255), 0, 3 * s);
-      TextRun n{std::to_string(static_cast<int>(std::ceil(ad.countdown))), Color{1, 1, 1, 1}, true,
-                false, 0};
+      TextRun n{std::to_string(math::saturatingCast<int>(std::ceil(ad.countdown))),
+                Color{1, 1, 1, 1}, true, false, 0};
       drawText(dl, {n}, ImVec2(cc.x - r, cc.y - r), ImVec2(cc.x + r, cc.y + r), 18 * s, 1,
                TextAnchor::MiddleCenter, false, 1);
     }

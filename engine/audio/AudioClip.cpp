@@ -134,7 +134,7 @@ struct CacheEntry {
   bool logged = false;
 };
 
-std::unordered_map<std::string, CacheEntry>& cache() {
+std::unordered_map<std::string, CacheEntry>& clipCache() {
   static std::unordered_map<std::string, CacheEntry> c;
   return c;
 }
@@ -147,9 +147,10 @@ std::filesystem::path contentRoot() {
 
 CacheEntry& entry(std::string path) {
   if (path.size() > 4 && path.ends_with(".wav")) path.resize(path.size() - 4);
-  const std::string display = "content/sounds/" + path + ".wav";
-  const std::filesystem::path file = contentRoot() / "sounds" / (path + ".wav");
-  auto [it, added] = cache().try_emplace(file.string());
+  const std::filesystem::path root = contentRoot();
+  const std::string display = Content::displayName(root, "sounds/" + path + ".wav");
+  const std::filesystem::path file = root / "sounds" / (path + ".wav");
+  auto [it, added] = clipCache().try_emplace(file.string());
   if (added) {
     std::string error;
     bool pathOk = !path.empty() && path.front() != '/';
@@ -181,7 +182,7 @@ std::shared_ptr<const AudioClip> AudioClips::load(const std::string& path) {
   return e.clip;
 }
 
-void AudioClips::clearCache() { cache().clear(); }
+void AudioClips::clearCache() { clipCache().clear(); }
 
 std::shared_ptr<const AudioClip> ClipRef::get() const {
   if (!resolved_) {

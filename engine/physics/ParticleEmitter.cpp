@@ -72,7 +72,7 @@ void ParticleEmitter::onUpdate() {
       emitting_ = false;
     }
     emitCarry_ += std::max(rate, 0.f) * span;
-    const int n = static_cast<int>(emitCarry_);
+    const int n = math::saturatingCast<int>(emitCarry_);
     emitCarry_ -= static_cast<float>(n);
     spawn(n);
   }

@@ -1,12 +1,13 @@
 #include "engine/render/Material.h"
 
 #include "engine/render/AssetFile.h"
+#include "engine/scene/Content.h"
 
 namespace rw {
 
 namespace {
 
-assets::AssetCache<Material>& cache() {
+assets::AssetCache<Material>& materialCache() {
   static assets::AssetCache<Material> c;
   return c;
 }
@@ -17,10 +18,11 @@ std::string stripJson(std::string path) {
 }
 
 template <class Get>
-std::shared_ptr<const Material> fetch(const std::string& rawPath, Get get) {
+std::shared_ptr<const Material> fetchMaterial(const std::string& rawPath, Get get) {
   const std::string path = stripJson(rawPath);
-  const std::string display = "content/materials/" + path + ".json";
-  const auto file = assets::contentRoot() / "materials" / (path + ".json");
+  const auto root = assets::contentRoot();
+  const std::string display = Content::displayName(root, "materials/" + path + ".json");
+  const auto file = root / "materials" / (path + ".json");
   return get(file.string(), [&] {
     if (!assets::validAssetPath(path)) throw ContentError(display, 0, "bad material path");
     Material m = Materials::parse(loadContentFile(file, display));
@@ -49,15 +51,17 @@ Material Materials::parse(const ContentDoc& doc) {
 }
 
 std::shared_ptr<const Material> Materials::load(const std::string& path) {
-  return fetch(path, [](const std::string& key, auto loader) { return cache().load(key, loader); });
+  return fetchMaterial(
+      path, [](const std::string& key, auto loader) { return materialCache().load(key, loader); });
 }
 
 std::shared_ptr<const Material> Materials::find(const std::string& path) {
   if (path.empty()) return nullptr;
-  return fetch(path, [](const std::string& key, auto loader) { return cache().find(key, loader); });
+  return fetchMaterial(
+      path, [](const std::string& key, auto loader) { return materialCache().find(key, loader); });
 }
 
-void Materials::clearCache() { cache().clear(); }
+void Materials::clearCache() { materialCache().clear(); }
 
 std::shared_ptr<const Material> MaterialRef::shared() const {
   if (!resolved_) {

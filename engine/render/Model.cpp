@@ -6,6 +6,7 @@
 
 #include "engine/math/MathUtil.h"
 #include "engine/render/AssetFile.h"
+#include "engine/scene/Content.h"
 
 namespace rw {
 
@@ -168,16 +169,17 @@ Mesh buildMesh(const ModelDesc& desc) {
 
 namespace {
 
-assets::AssetCache<ModelAsset>& cache() {
+assets::AssetCache<ModelAsset>& modelCache() {
   static assets::AssetCache<ModelAsset> c;
   return c;
 }
 
 template <class Get>
-std::shared_ptr<const ModelAsset> fetch(std::string path, Get get) {
+std::shared_ptr<const ModelAsset> fetchModel(std::string path, Get get) {
   if (path.size() > 5 && path.ends_with(".json")) path.resize(path.size() - 5);
-  const std::string display = "content/models/" + path + ".json";
-  const auto file = assets::contentRoot() / "models" / (path + ".json");
+  const auto root = assets::contentRoot();
+  const std::string display = Content::displayName(root, "models/" + path + ".json");
+  const auto file = root / "models" / (path + ".json");
   return get(file.string(), [&] {
     if (!assets::validAssetPath(path)) throw ContentError(display, 0, "bad model path");
     ModelAsset m;
@@ -199,15 +201,17 @@ ModelDesc Models::parse(const ContentDoc& doc) {
 }
 
 std::shared_ptr<const ModelAsset> Models::load(const std::string& path) {
-  return fetch(path, [](const std::string& key, auto loader) { return cache().load(key, loader); });
+  return fetchModel(
+      path, [](const std::string& key, auto loader) { return modelCache().load(key, loader); });
 }
 
 std::shared_ptr<const ModelAsset> Models::find(const std::string& path) {
   if (path.empty()) return nullptr;
-  return fetch(path, [](const std::string& key, auto loader) { return cache().find(key, loader); });
+  return fetchModel(
+      path, [](const std::string& key, auto loader) { return modelCache().find(key, loader); });
 }
 
-void Models::clearCache() { cache().clear(); }
+void Models::clearCache() { modelCache().clear(); }
 
 const ModelAsset* ModelRef::get() const {
   if (!resolved_) {

@@ -85,9 +85,21 @@ std::filesystem::path Content::defaultRoot() {
   return std::filesystem::path(RW_SOURCE_DIR) / "content";
 }
 
+std::string Content::displayName(const std::filesystem::path& root, const std::string& relative) {
+  if (const char* env = std::getenv("RW_CONTENT_DIR"); env && *env) {
+    const std::filesystem::path chosen(env);
+    std::error_code ec;
+    if (root.lexically_normal() == chosen.lexically_normal() ||
+        std::filesystem::equivalent(root, chosen, ec))
+      return (root / relative).generic_string();
+  }
+  return "content/" + relative;
+}
+
 void Content::open(const std::filesystem::path& root) {
   root_ = root;
-  ContentDoc doc = loadContentFile(root / "scenes" / "build.json", "content/scenes/build.json");
+  ContentDoc doc =
+      loadContentFile(root / "scenes" / "build.json", displayName(root, "scenes/build.json"));
   if (!doc.root.is_object())
     contentFail(doc, lineOf(doc.root), "expected an object with \"scenes\"");
   scenes_.clear();
@@ -137,8 +149,8 @@ void Content::addSettingsHandler(std::string key, SettingsHandler handler) {
 void Content::build(World& world, int index) {
   (void)world;
   const std::string& name = scenes_.at(index);
-  ContentDoc doc =
-      loadContentFile(root_ / "scenes" / (name + ".json"), "content/scenes/" + name + ".json");
+  ContentDoc doc = loadContentFile(root_ / "scenes" / (name + ".json"),
+                                   displayName(root_, "scenes/" + name + ".json"));
   if (!doc.root.is_object())
     contentFail(doc, lineOf(doc.root), "expected an object with \"objects\"");
   const Json* objects = nullptr;
@@ -314,11 +326,11 @@ void Content::applyPending(const ContentDoc& doc, std::vector<Pending>& pending,
 Object& Content::loadTemplate(const std::string& path) {
   if (auto it = templates_.find(path); it != templates_.end()) return *it->second;
   if (path.empty() || path.find("..") != std::string::npos || path.front() == '/')
-    throw ContentError("content/resources", 0, "bad template path \"" + path + "\"");
+    throw ContentError(displayName(root_, "resources"), 0, "bad template path \"" + path + "\"");
+  const std::string display = displayName(root_, "resources/" + path + ".json");
   if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
-    throw ContentError("content/resources/" + path + ".json", 0, "template includes itself");
-  ContentDoc doc = loadContentFile(root_ / "resources" / (path + ".json"),
-                                   "content/resources/" + path + ".json");
+    throw ContentError(display, 0, "template includes itself");
+  ContentDoc doc = loadContentFile(root_ / "resources" / (path + ".json"), display);
   loading_.push_back(path);
   std::vector<Object*> built;
   try {

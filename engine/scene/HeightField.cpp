@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/math/MathUtil.h"
 #include "engine/scene/Content.h"
 
 namespace rw {
@@ -33,7 +34,7 @@ float fade(float t) { return t * t * t * (t * (t * 6.f - 15.f) + 10.f); }
 // Value noise in [-1, 1] with one lattice cell per unit.
 float valueNoise(float x, float z, uint32_t seed) {
   const float fx = std::floor(x), fz = std::floor(z);
-  const int32_t ix = static_cast<int32_t>(fx), iz = static_cast<int32_t>(fz);
+  const int32_t ix = math::saturatingCast<int32_t>(fx), iz = math::saturatingCast<int32_t>(fz);
   const float tx = fade(x - fx), tz = fade(z - fz);
   const float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
   const float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
@@ -103,7 +104,7 @@ HeightField HeightField::generate(int samplesX, int samplesZ, float cellSize, co
       float v = g.base + g.amplitude * (norm > 0 ? sum / norm : 0.f);
       for (const Flat& fl : g.flats) {
         const float d = fl.band ? segmentDistance(x, z, fl.x, fl.z, fl.x2, fl.z2)
-                                  : std::hypot(x - fl.x, z - fl.z);
+                                : std::hypot(x - fl.x, z - fl.z);
         if (d <= fl.radius) {
           v = fl.height;
         } else if (fl.falloff > 0 && d < fl.radius + fl.falloff) {
@@ -209,7 +210,7 @@ struct Cache {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<const HeightField>> fields;
 };
-Cache& cache() {
+Cache& fieldCache() {
   static Cache c;
   return c;
 }
@@ -221,18 +222,18 @@ std::shared_ptr<const HeightField> HeightField::load(const std::string& contentP
   const std::filesystem::path file = base / (contentPath + ".json");
   const std::string key = file.lexically_normal().string();
   {
-    std::lock_guard lock(cache().mutex);
-    if (auto it = cache().fields.find(key); it != cache().fields.end()) return it->second;
+    std::lock_guard lock(fieldCache().mutex);
+    if (auto it = fieldCache().fields.find(key); it != fieldCache().fields.end()) return it->second;
   }
-  ContentDoc doc = loadContentFile(file, "content/" + contentPath + ".json");
+  ContentDoc doc = loadContentFile(file, Content::displayName(base, contentPath + ".json"));
   auto field = std::make_shared<const HeightField>(fromContent(doc, doc.root));
-  std::lock_guard lock(cache().mutex);
-  return cache().fields.emplace(key, std::move(field)).first->second;
+  std::lock_guard lock(fieldCache().mutex);
+  return fieldCache().fields.emplace(key, std::move(field)).first->second;
 }
 
 void HeightField::clearCache() {
-  std::lock_guard lock(cache().mutex);
-  cache().fields.clear();
+  std::lock_guard lock(fieldCache().mutex);
+  fieldCache().fields.clear();
 }
 
 float HeightField::sample(int ix, int iz) const {
@@ -246,8 +247,8 @@ float HeightField::heightAt(float x, float z) const {
   if (heights_.empty()) return 0;
   const float gx = std::clamp(x / cellSize_, 0.f, static_cast<float>(samplesX_ - 1));
   const float gz = std::clamp(z / cellSize_, 0.f, static_cast<float>(samplesZ_ - 1));
-  const int ix = std::min(static_cast<int>(gx), samplesX_ - 2);
-  const int iz = std::min(static_cast<int>(gz), samplesZ_ - 2);
+  const int ix = std::min(math::saturatingCast<int>(gx), samplesX_ - 2);
+  const int iz = std::min(math::saturatingCast<int>(gz), samplesZ_ - 2);
   const float tx = gx - ix, tz = gz - iz;
   const float a = sample(ix, iz), b = sample(ix + 1, iz);
   const float c = sample(ix, iz + 1), d = sample(ix + 1, iz + 1);

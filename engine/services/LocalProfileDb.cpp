@@ -10,14 +10,14 @@
 namespace rw {
 namespace {
 
-constexpr const char* kSchema =
+constexpr const char* kAnalyticsSchema =
     "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, t REAL NOT NULL,"
     " unix_time REAL NOT NULL, name TEXT NOT NULL, vals TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, progress REAL NOT NULL,"
     " unix_time REAL NOT NULL);";
 
 ProfileDb& profileDb() {
-  static ProfileDb db("analytics.db", kSchema, "analytics");
+  static ProfileDb db("analytics.db", kAnalyticsSchema, "analytics");
   return db;
 }
 

@@ -13,13 +13,13 @@
 namespace rw {
 namespace {
 
-constexpr const char* kSchema =
+constexpr const char* kPurchasesSchema =
     "CREATE TABLE IF NOT EXISTS purchases (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
     " tx TEXT UNIQUE, product TEXT NOT NULL, price TEXT NOT NULL, state TEXT NOT NULL,"
     " receipt TEXT NOT NULL DEFAULT '', unix_time REAL NOT NULL);";
 
 ProfileDb& ledgerDb() {
-  static ProfileDb db("purchases.db", kSchema, "purchases");
+  static ProfileDb db("purchases.db", kPurchasesSchema, "purchases");
   return db;
 }
 

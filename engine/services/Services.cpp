@@ -217,11 +217,13 @@ const nlohmann::json& ServiceSettings::all() {
     settingsLoaded() = true;
     settingsCache() = nlohmann::json::object();
     try {
-      ContentDoc doc = loadContentFile(contentFolder() / "services.json", "content/services.json");
+      const std::filesystem::path root = contentFolder();
+      ContentDoc doc =
+          loadContentFile(root / "services.json", Content::displayName(root, "services.json"));
       if (doc.root.is_object())
         settingsCache() = stripHidden(doc.root);
       else
-        log::error("content/services.json:1: expected an object");
+        log::error("{}:1: expected an object", doc.file);
     } catch (const std::exception& e) {
       log::error("{}", e.what());
     }

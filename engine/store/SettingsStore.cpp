@@ -29,7 +29,7 @@ constexpr int kKindInt = 1;
 constexpr int kKindFloat = 2;
 constexpr int kKindString = 3;
 
-constexpr const char* kSchema =
+constexpr const char* kStoreSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
     "ival INTEGER, fval REAL, sval TEXT) WITHOUT ROWID";
 
@@ -289,7 +289,7 @@ struct SettingsStore::Loader {
     }
 
     if (write) {
-      rc = run(conn, kSchema);
+      rc = run(conn, kStoreSchema);
       if (rc != SQLITE_OK) return fail(rc, "create table");
     } else {
       bool hasTable = false;

@@ -6,7 +6,7 @@
 #include "engine/render/Camera.h"
 
 namespace {
-const bool registered = [] {
+const bool cameraRegistered = [] {
   rw::ProcessValues::add("CameraController.camNum", &CameraController::camNum);
   rw::ProcessValues::add("CameraController.skyboxnum", &CameraController::skyboxnum);
   rw::ProcessValues::add("CameraController.isDashcam", &CameraController::isDashcam);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/math/MathUtil.h"
 #include "engine/store/Prefs.h"
 #include "game/frontend/ProfileKeys.h"
 
@@ -31,9 +32,9 @@ void CSVReading::CustomListForHeliProperties() {
       const HeliUpgradeTrack* t = c.track(property, i);
       return t ? t->values[0] : 0.f;
     };
-    v.HeliHP = static_cast<int>(std::lround(base(kHeliArmor)));
-    v.HeliTopSpeed = static_cast<int>(std::lround(base(kHeliSpeed) * 3.6f));
-    v.HeliTurnRate = static_cast<int>(std::lround(base(kHeliTurnRate)));
+    v.HeliHP = rw::math::saturatingCast<int>(std::round(base(kHeliArmor)));
+    v.HeliTopSpeed = rw::math::saturatingCast<int>(std::round(base(kHeliSpeed) * 3.6f));
+    v.HeliTurnRate = rw::math::saturatingCast<int>(std::round(base(kHeliTurnRate)));
     v.HleiPrice = e.HleiPrice;
     v.HeliDetails = e.HeliDetails;
     v.isLocked = store.getString(keys::lockKey(i), i == 0 ? "no" : "yes");

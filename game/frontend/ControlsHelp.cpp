@@ -5,7 +5,7 @@
 #include "game/frontend/MenuWidgets.h"
 
 namespace {
-constexpr int kRowsPerColumn = 13;
+constexpr int kHelpRowsPerColumn = 13;
 constexpr float kPitch = 36, kTop = 190;  // under the panel's title
 }  // namespace
 
@@ -42,8 +42,8 @@ void ControlsHelp::fill() {
   const auto& table = rw::input().bindings();
   for (size_t i = 0; i < table.size(); ++i) {
     const rw::KeyBinding& b = table[i];
-    const int col = static_cast<int>(i) / kRowsPerColumn,
-              row = static_cast<int>(i) % kRowsPerColumn;
+    const int col = static_cast<int>(i) / kHelpRowsPerColumn,
+              row = static_cast<int>(i) % kHelpRowsPerColumn;
     const float x0 = col == 0 ? -600 : 30, y = kTop - row * kPitch;
     std::string pads;
     for (const std::string& pad : b.pads)

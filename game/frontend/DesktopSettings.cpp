@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyBindings.h"
+#include "engine/math/MathUtil.h"
 #include "engine/store/Prefs.h"
 #include "game/frontend/MenuWidgets.h"
 #include "game/frontend/ProfileKeys.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // [SECTION] Layout, in the canvas's design units around the panel's centre.
-constexpr int kRowsPerColumn = 13;
+constexpr int kSettingsRowsPerColumn = 13;
 // The panel's title takes the top 130 units; the tabs sit under it, DONE and RESET at the foot.
 constexpr float kRowPitch = 33, kRowHeight = 30, kTopRow = 140;
 constexpr float kTabY = 196, kBottomY = -312;
@@ -24,7 +25,9 @@ const rw::Color kButton{0.18f, 0.3f, 0.42f, 1};
 rw::SettingsStore& store() { return rw::prefs(); }
 
 std::string onOff(bool on) { return on ? "ON" : "OFF"; }
-std::string percent(float v) { return fmt::format("{}%", static_cast<int>(std::lround(v * 100))); }
+std::string percent(float v) {
+  return fmt::format("{}%", rw::math::saturatingCast<int>(std::round(v * 100)));
+}
 float volume(const char* key) { return std::clamp(store().getFloat(key, 1.f), 0.f, 1.f); }
 
 void stepFloat(const char* key, float def, float step, float lo, float hi, int dir) {
@@ -131,8 +134,8 @@ void DesktopSettings::build() {
   const auto& table = rw::KeyBindings::defaults();
   for (size_t i = 0; i < table.size(); ++i) {
     const std::string action = table[i].action;
-    const int col = static_cast<int>(i) / kRowsPerColumn,
-              row = static_cast<int>(i) % kRowsPerColumn;
+    const int col = static_cast<int>(i) / kSettingsRowsPerColumn,
+              row = static_cast<int>(i) % kSettingsRowsPerColumn;
     const float x0 = col == 0 ? -615 : 15, y = kTopRow - row * kRowPitch;
     const std::string id = std::to_string(i);
     makeText(controls, "Action" + id, rw::Rect{x0 + 125, y, 250, kRowHeight}, table[i].label, 16,

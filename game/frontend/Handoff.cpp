@@ -4,7 +4,7 @@
 
 namespace {
 // Registered by name so tools (--handoff NAME=V, handoff:NAME) reach them.
-const bool registered = [] {
+const bool handoffRegistered = [] {
   rw::ProcessValues::add("SelectedLevel", &Handoff::SelectedLevel);
   rw::ProcessValues::add("currentSelectedheli", &Handoff::currentSelectedheli);
   rw::ProcessValues::add("LevelReward", &Handoff::LevelReward);

@@ -110,9 +110,9 @@ std::map<std::string, std::shared_ptr<const HeliCatalogueData>>& cache() {
 }  // namespace
 
 std::shared_ptr<const HeliCatalogueData> load(const std::string& path) {
-  const std::filesystem::path file = contentRoot() / (path + ".json");
+  const std::filesystem::path root = contentRoot(), file = root / (path + ".json");
   if (auto it = cache().find(file.string()); it != cache().end()) return it->second;
-  auto c = parse(rw::loadContentFile(file, "content/" + path + ".json"));
+  auto c = parse(rw::loadContentFile(file, rw::Content::displayName(root, path + ".json")));
   cache()[file.string()] = c;
   return c;
 }

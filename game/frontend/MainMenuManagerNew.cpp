@@ -10,6 +10,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/math/MathUtil.h"
 #include "engine/services/Services.h"
 #include "engine/store/Prefs.h"
 #include "game/audio/SoundManager.h"
@@ -829,11 +830,12 @@ void MainMenuManagerNew::HeliSelectionActivitation(int selectedH) {
   // The stats as flown: the bought upgrade levels included.
   int hp = e.HeliHP, speed = e.HeliTopSpeed, turn = e.HeliTurnRate;
   if (const HeliCatalogueData* c = db->catalogue()) {
-    hp = static_cast<int>(std::lround(heli_catalogue::flownValue(*c, selectedH, kHeliArmor, hp)));
-    speed = static_cast<int>(
-        std::lround(heli_catalogue::flownValue(*c, selectedH, kHeliSpeed, speed / 3.6f) * 3.6f));
-    turn = static_cast<int>(
-        std::lround(heli_catalogue::flownValue(*c, selectedH, kHeliTurnRate, turn)));
+    hp = rw::math::saturatingCast<int>(
+        std::round(heli_catalogue::flownValue(*c, selectedH, kHeliArmor, hp)));
+    speed = rw::math::saturatingCast<int>(
+        std::round(heli_catalogue::flownValue(*c, selectedH, kHeliSpeed, speed / 3.6f) * 3.6f));
+    turn = rw::math::saturatingCast<int>(
+        std::round(heli_catalogue::flownValue(*c, selectedH, kHeliTurnRate, turn)));
   }
   setText(HeliHPTxt, formatCash(hp));
   setText(HleiTopSpeedTxt, formatCash(speed) + " km/h");

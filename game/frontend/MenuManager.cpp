@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Device.h"
+#include "engine/math/MathUtil.h"
 #include "engine/store/Prefs.h"
 #include "game/frontend/CashFormat.h"
 #include "game/frontend/Handoff.h"
@@ -27,7 +28,7 @@ void tint(const rw::Weak<rw::Button>& b, rw::Color c) {
     if (rw::Image* img = p->getComponent<rw::Image>()) img->color = c;
 }
 std::string number(float v) {
-  const int whole = static_cast<int>(v);
+  const int whole = rw::math::saturatingCast<int>(v);
   return static_cast<float>(whole) == v ? std::to_string(whole) : fmt::format("{:g}", v);
 }
 }  // namespace

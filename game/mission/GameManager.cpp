@@ -32,7 +32,7 @@ namespace {
 // The mission the automation read-outs report on.
 rw::Weak<GameManager> automated;
 
-const bool registered = [] {
+const bool gameManagerRegistered = [] {
   rw::ProcessValues::add("GameManager.ads_num", &GameManager::ads_num);
   return true;
 }();

@@ -6,16 +6,13 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/Widgets.h"
+#include "game/frontend/MenuWidgets.h"
 
 namespace mission_detail {
 
-inline void show(const rw::Weak<rw::Object>& o, bool on) {
-  if (rw::Object* p = o.get()) p->setActive(on);
-}
-inline bool shown(const rw::Weak<rw::Object>& o) { return o && o->activeSelf(); }
-inline void setText(const rw::Weak<rw::Text>& t, const std::string& s) {
-  if (rw::Text* p = t.get()) p->text = s;
-}
+using menu::setText;
+using menu::show;
+using menu::shown;
 inline void showChild(const rw::Weak<rw::Object>& parent, size_t index, bool on) {
   if (rw::Object* p = parent.get())
     if (rw::Object* c = p->child(index)) c->setActive(on);

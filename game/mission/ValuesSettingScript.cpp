@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/math/MathUtil.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/ContentJson.h"
 #include "engine/store/Prefs.h"
@@ -105,11 +106,11 @@ std::map<std::string, std::shared_ptr<const LevelValueTables>>& tableCache() {
 }  // namespace
 
 std::shared_ptr<const LevelValueTables> LevelTablesRef::load(const std::string& path) {
-  const std::filesystem::path file = contentRoot() / (path + ".json");
+  const std::filesystem::path root = contentRoot(), file = root / (path + ".json");
   auto& cache = tableCache();
   if (auto it = cache.find(file.string()); it != cache.end()) return it->second;
 
-  rw::ContentDoc doc = rw::loadContentFile(file, "content/" + path + ".json");
+  rw::ContentDoc doc = rw::loadContentFile(file, rw::Content::displayName(root, path + ".json"));
   if (!doc.root.is_object()) rw::contentFail(doc, rw::lineOf(doc.root), "expected an object");
   auto tables = std::make_shared<LevelValueTables>();
   readTable(doc, doc.root, "enemiesParameters", tables->enemiesParameters);
@@ -291,8 +292,8 @@ void ValuesSettingScript::onStart() {
   w->AutoDetectionDistance = playerRow(h).AutoDetectionDistanceForMissile;
   w->BulletReloadTime = v(kMachineGunReloadTime, w->BulletReloadTime);
   w->maxDistance = v(kMachineGunAttackDistance, w->maxDistance);
-  w->Bullets = w->BulletsClipSize =
-      static_cast<int>(std::lround(v(kMachineGunClipSize, static_cast<float>(w->Bullets))));
+  w->Bullets = w->BulletsClipSize = rw::math::saturatingCast<int>(
+      std::round(v(kMachineGunClipSize, static_cast<float>(w->Bullets))));
   w->FastMissileSpeed = v(kSmallMissileSpeed, w->FastMissileSpeed);
   w->MediumMissileSpeed = v(kMediumMissileSpeed, w->MediumMissileSpeed);
   w->SlowMissileSpeed = v(kBigMissileSpeed, w->SlowMissileSpeed);
@@ -322,7 +323,7 @@ void ValuesSettingScript::PlayerEmergencyHealthRepair() {
 }
 
 void ValuesSettingScript::SetDestroyReward(float coins) {
-  DestroyReward += static_cast<int>(coins / 5);
+  DestroyReward += rw::math::saturatingCast<int>(coins / 5);
   if (GameManager* gm = gameManager.get()) gm->IsDestroyRewardAnim = true;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool controlBindingsRegistered = [] {
   using P = std::vector<std::string>;
   rw::KeyBindings::setDefaults({
       {"w", "Forward", "w", P{"gamepad leftstickup"}},

@@ -5,7 +5,7 @@
 #include "game/frontend/ProfileKeys.h"
 
 namespace {
-const bool registered = [] {
+const bool controllerHandlerRegistered = [] {
   rw::ProcessValues::add("ControllerHandler.controllerType", &ControllerHandler::controllerType);
   return true;
 }();

@@ -14,6 +14,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/camera/CameraSmoothFollow.h"
 #include "game/frontend/Handoff.h"
+#include "game/frontend/MenuWidgets.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
@@ -24,9 +25,7 @@ using rw::Vec3;
 namespace m = rw::math;
 
 namespace {
-void show(const rw::Weak<rw::Object>& o, bool on) {
-  if (rw::Object* p = o.get()) p->setActive(on);
-}
+using menu::show;
 }  // namespace
 
 // [SECTION] Creation and start
@@ -298,8 +297,8 @@ void HeliController::onFixedUpdate() {
     lastPosition_ = pos;
     havePosition_ = true;
   }
-  SpeedOfFighter = static_cast<int>(1600 * glm::length(pos - lastPosition_));
-  AltitudeOfFighter = static_cast<int>(7 * MaxHeight);
+  SpeedOfFighter = rw::math::saturatingCast<int>(1600 * glm::length(pos - lastPosition_));
+  AltitudeOfFighter = rw::math::saturatingCast<int>(7 * MaxHeight);
   const float threshold = 0.3f * MaxEngineForce;
   const bool takeoff = CurEngineForce > threshold;
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Overlay.h"
 #include "game/audio/SoundManager.h"
 #include "game/frontend/Handoff.h"
+#include "game/frontend/MenuWidgets.h"
 #include "game/mission/GameManager.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/BulletScript.h"
@@ -26,9 +27,7 @@ namespace {
 // Nothing the player shoots at lies farther: a longer ray only walks more terrain.
 constexpr float kAimRayLength = 4000;  // m
 
-void show(const rw::Weak<rw::Object>& o, bool on) {
-  if (rw::Object* p = o.get()) p->setActive(on);
-}
+using menu::show;
 void fill(const rw::Weak<rw::Image>& image, float amount) {
   if (rw::Image* i = image.get()) i->setFillAmount(amount);
 }
@@ -168,7 +167,7 @@ void HeliWeapons::refillGun(float dt) {
   if (IsBulletRefilling) {
     Bulletss = m::lerp(Bulletss, 1.5f * BulletsClipSize, dt * 0.5f);
     fill(BulletRefillImage, share(Bulletss, BulletsClipSize));
-    Bullets = static_cast<int>(Bulletss);
+    Bullets = rw::math::saturatingCast<int>(Bulletss);
     if (Bullets >= BulletsClipSize) {
       IsBulletRefilling = false;
       Bulletss = 0;
@@ -183,7 +182,7 @@ void HeliWeapons::refillBombs(float dt) {
   if (isBombRefilling) {
     Bombss = m::lerp(Bombss, 1.5f * BombsClipSize, dt);
     fill(BombRefillImage, share(Bombss, BombsClipSize));
-    TotalBombs = static_cast<int>(Bombss);
+    TotalBombs = rw::math::saturatingCast<int>(Bombss);
     if (TotalBombs >= BombsClipSize) {
       isBombRefilling = false;
       Bombss = 0;

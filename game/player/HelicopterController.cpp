@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/audio/SoundManager.h"
 #include "game/frontend/Handoff.h"
+#include "game/frontend/MenuWidgets.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/ControllerHandler.h"
@@ -27,9 +28,7 @@ using rw::math::lerp;
 
 float clamp1(float v) { return std::clamp(v, -1.f, 1.f); }
 
-void show(const rw::Weak<rw::Object>& o, bool on) {
-  if (rw::Object* p = o.get()) p->setActive(on);
-}
+using menu::show;
 
 // A HUD mark's height and its move: widgets are placed by their UiRect, so a mark with one
 // moves there; a plain object moves its transform (world y).
@@ -322,7 +321,7 @@ void HelicopterController::onUpdate() {
   // 2-3. Height readout and mark; at or below 1 both keep their last state.
   if (height > 1)
     if (rw::Text* t = heightText.get())
-      t->text = std::to_string(static_cast<int>(height * 50)) + " Ft";
+      t->text = std::to_string(rw::math::saturatingCast<int>(height * 50)) + " Ft";
   if (rw::Object* bar = heightBar.get(); bar && markHeight(*bar) < kMarkTop && height > 1)
     moveMark(*bar, kMarkStep);
 
@@ -449,7 +448,7 @@ void HelicopterController::onLateUpdate() {
       pitchIncrease = true;
   }
   if (rw::Text* t = speedText.get()) {
-    const int shown = static_cast<int>(speed > 0.5f ? speed : -speed);
+    const int shown = rw::math::saturatingCast<int>(speed > 0.5f ? speed : -speed);
     t->text = std::to_string(shown) + " KN";
   }
 }

@@ -12,7 +12,7 @@ constexpr int kBannerWidth = 300, kBannerHeight = 250;  // medium rectangle
 constexpr const char* kBannerAnchor = "bottom-left";
 constexpr int kRewardGold = 5;
 
-void record(const char* call, nlohmann::json args = nlohmann::json::array()) {
+void recordAd(const char* call, nlohmann::json args = nlohmann::json::array()) {
   rw::ServicesLog::record("ads", call, std::move(args));
 }
 }  // namespace
@@ -49,7 +49,7 @@ void Ads_Manager::onApplicationQuit() {
 bool Ads_Manager::adsRemoved() const { return rw::prefs().getInt(keys::remove_ads, 0) != 0; }
 
 void Ads_Manager::InitializeAds() {
-  record("InitializeAds");
+  recordAd("InitializeAds");
   isInitialized = true;
   rw::Services::video().initialize(videoGameId, testMode);
   rw::Services::banner().initialize(bannerAppId);
@@ -83,7 +83,7 @@ void Ads_Manager::requestInterstitial() {
 }
 
 void Ads_Manager::ShowLargeZorpaBanner() {
-  record("ShowLargeZorpaBanner");
+  recordAd("ShowLargeZorpaBanner");
   if (adsRemoved() || !rw::Reachability::internetReachable()) return;
   if (!isInitialized) {
     InitializeAds();
@@ -95,7 +95,7 @@ void Ads_Manager::ShowLargeZorpaBanner() {
 }
 
 void Ads_Manager::HideLargeZorpaBanner() {
-  record("HideLargeZorpaBanner");
+  recordAd("HideLargeZorpaBanner");
   if (adsRemoved() || !isBannerLoaded) return;
   if (!isInitialized) {
     InitializeAds();
@@ -106,7 +106,7 @@ void Ads_Manager::HideLargeZorpaBanner() {
 }
 
 void Ads_Manager::ShowInterstitial() {
-  record("ShowInterstitial");
+  recordAd("ShowInterstitial");
   if (adsRemoved() || !rw::Reachability::internetReachable()) return;
   if (!isInitialized) {
     InitializeAds();
@@ -119,22 +119,22 @@ void Ads_Manager::ShowInterstitial() {
 
 bool Ads_Manager::isNivraRewardedAvailable() {
   const bool ready = rw::Services::video().isReady("rewardedVideo");
-  record("isNivraRewardedAvailable", nlohmann::json::array({ready}));
+  recordAd("isNivraRewardedAvailable", nlohmann::json::array({ready}));
   return ready;
 }
 
 void Ads_Manager::ShowNivraVideoAd() {
-  record("ShowNivraVideoAd");
+  recordAd("ShowNivraVideoAd");
   if (adsRemoved()) return;
   if (!rw::Services::video().isReady("video")) return;
   rw::Services::video().show("video", {});
 }
 
 void Ads_Manager::ShowNivraRewardedVideoAd() {
-  record("ShowNivraRewardedVideoAd");
+  recordAd("ShowNivraRewardedVideoAd");
   if (!rw::Services::video().isReady("rewardedVideo")) return;
   rw::Services::video().show("rewardedVideo", [](rw::AdOutcome outcome) {
-    record("RewardedVideoResult", nlohmann::json::array({rw::adOutcomeName(outcome)}));
+    recordAd("RewardedVideoResult", nlohmann::json::array({rw::adOutcomeName(outcome)}));
     switch (outcome) {
       case rw::AdOutcome::Finished:
         rw::prefs().setInt(keys::gold, rw::prefs().getInt(keys::gold, 0) + kRewardGold);

@@ -6,7 +6,7 @@
 #include "game/frontend/ProfileKeys.h"
 
 namespace {
-void record(const char* call, nlohmann::json args = nlohmann::json::array()) {
+void recordPurchase(const char* call, nlohmann::json args = nlohmann::json::array()) {
   rw::ServicesLog::record("purchases", call, std::move(args));
 }
 }  // namespace
@@ -28,7 +28,7 @@ bool Purchaser::IsInitialized() const { return initialized_; }
 
 void Purchaser::InitializePurchasing() {
   if (IsInitialized()) return;
-  record("InitializePurchasing");
+  recordPurchase("InitializePurchasing");
   std::vector<std::string> ids;
   for (const Pack& p : kPacks) ids.emplace_back(p.productId);
   rw::Services::purchases().initialize(ids, this);
@@ -40,7 +40,7 @@ std::string Purchaser::priceOf(const std::string& productId) const {
 }
 
 void Purchaser::BuyProductID(const std::string& productId) {
-  record("BuyProductID", {productId});
+  recordPurchase("BuyProductID", {productId});
   if (!IsInitialized()) {
     rw::log::info("BuyProductID FAIL. Not initialized.");
     return;
@@ -70,7 +70,7 @@ bool Purchaser::processPurchase(const rw::PurchaseReceipt& purchase) {
   if (!rw::Services::purchases().verify(purchase)) {
     rw::log::warn("ProcessPurchase: FAIL. Receipt of '{}' not verified; nothing granted",
                   purchase.productId);
-    record("ProcessPurchase", {purchase.productId, "unverified"});
+    recordPurchase("ProcessPurchase", {purchase.productId, "unverified"});
     return false;
   }
   const Pack* pack = nullptr;
@@ -79,20 +79,20 @@ bool Purchaser::processPurchase(const rw::PurchaseReceipt& purchase) {
   if (!pack) {
     // Paid for but not ours to grant: it stays with the store, pending, rather than vanish.
     rw::log::warn("ProcessPurchase: FAIL. Unrecognized product: '{}'", purchase.productId);
-    record("ProcessPurchase", {purchase.productId, "unrecognized"});
+    recordPurchase("ProcessPurchase", {purchase.productId, "unrecognized"});
     return false;
   }
   auto& store = rw::prefs();
   const std::string mark = keys::grantedPurchaseKey(purchase.transactionId);
   if (store.hasKey(mark)) {
     // Granted and saved before a kill cut off the confirmation: confirm only.
-    record("ProcessPurchase", {purchase.productId, "already granted"});
+    recordPurchase("ProcessPurchase", {purchase.productId, "already granted"});
     return true;
   }
   store.setInt(keys::gold, store.getInt(keys::gold) + pack->gold);
   store.setInt(mark, pack->gold);
   store.save();
-  record("ProcessPurchase", {purchase.productId, "granted", pack->gold});
+  recordPurchase("ProcessPurchase", {purchase.productId, "granted", pack->gold});
   return true;
 }
 

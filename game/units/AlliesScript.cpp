@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kBlackMaterial = "BlackMaterial";
+constexpr const char* kAllyBlackMaterial = "BlackMaterial";
 constexpr const char* kDefaultBullet = "Bullets/AllyBullet";
 constexpr float kScanMin = 0.9f, kScanMax = 1.2f;  // seconds between periodic scans
 const rw::Color kAllyMarker{0.25f, 0.9f, 0.35f, 1};
@@ -38,7 +38,7 @@ void AlliesScript::onCreate() {
 }
 
 void AlliesScript::onStart() {
-  BlackMaterial = rw::MaterialRef(kBlackMaterial);
+  BlackMaterial = rw::MaterialRef(kAllyBlackMaterial);
   shouldActive = true;
   if (!AlliesBullet)
     if (rw::Object* t = rw::loadTemplate(kDefaultBullet)) AlliesBullet = t->weak();

@@ -7,7 +7,7 @@ namespace {
 
 const rw::Color kReturnMarker{1, 0.82f, 0.12f, 1};  // the 3D return arrow's yellow
 
-void show(rw::Object* o, bool on) {
+void showArrow(rw::Object* o, bool on) {
   if (o && o->activeSelf() != on) o->setActive(on);
 }
 
@@ -36,12 +36,12 @@ void DirCorrectionScript::onLateUpdate() {
   const GameManager* gm = gameManager.get();
   const rw::Object* p = Player.get();
   if (!hasStart_ || !p || !gm || gm->CurrentGameState != GameManager::GameState::GamePlay) {
-    show(arrow, false);
+    showArrow(arrow, false);
     return;
   }
   distance = glm::distance(p->transform().position(), PlayerStartpoint);
   const bool stray = distance > kStrayDistance;
-  show(arrow, stray);
+  showArrow(arrow, stray);
   if (stray && arrow) arrow->transform().lookAt(PlayerStartpoint);
 }
 

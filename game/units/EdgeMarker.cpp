@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Overlay.h"
@@ -86,8 +87,8 @@ bool edgeMarker(const rw::Camera& cam, rw::Vec3 at, rw::Color color, const std::
     const float a = angle + step * static_cast<float>((i + 1) / 2) * (i % 2 ? 1.f : -1.f);
     pos = onRing(rw::Vec2(std::cos(a), std::sin(a)));
   }
-  const int index =
-      static_cast<int>(std::lround(angle / (2 * std::numbers::pi_v<float>)*kEdgeArrowDirections));
+  const int index = rw::math::saturatingCast<int>(
+      std::round(angle / (2 * std::numbers::pi_v<float>)*kEdgeArrowDirections));
 
   // Overlay rectangles have y down.
   const float x = pos.x, y = size.y - pos.y;
@@ -104,7 +105,7 @@ bool edgeMarker(const rw::Camera& cam, rw::Vec3 at, rw::Color color, const std::
         std::clamp(x + side * (arrow * 0.45f + w / 2) - w / 2, margin, size.x - margin - w);
     const float ly = std::clamp(y - h / 2, margin, size.y - margin - h);
     rw::LabelStyle style;
-    style.fontSize = static_cast<int>(std::lround(h * 0.7f));
+    style.fontSize = rw::math::saturatingCast<int>(std::round(h * 0.7f));
     style.color = color;
     style.alignment = rw::TextAnchor::MiddleCenter;
     style.bold = true;

@@ -40,7 +40,7 @@ constexpr const char* kDefaultRocketTemplate = "Bullets/EnemyRocket";
 constexpr const char* kSuppliesTemplate = "Supplies";
 constexpr const char* kHealthBarTexture = "HealthBar";
 constexpr const char* kArrowTexture = "arrowdown";
-constexpr const char* kBlackMaterial = "BlackMaterial";
+constexpr const char* kEnemyBlackMaterial = "BlackMaterial";
 constexpr const char* kTutorialCounter = "GamePlayTutorial.enemyCount";
 
 constexpr float kRadarMarkerSize = 15;
@@ -60,7 +60,7 @@ constexpr float kDebrisUpwards = 3;
 
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-void show(rw::Object* o, bool on) {
+void showObject(rw::Object* o, bool on) {
   if (o) o->setActive(on);
 }
 
@@ -213,7 +213,7 @@ void EnemyTankAI::onStart() {
   power = 2000;
   health = TotalHealth;
 
-  BlackMaterial = rw::MaterialRef(kBlackMaterial);
+  BlackMaterial = rw::MaterialRef(kEnemyBlackMaterial);
   if (healthBar.empty()) healthBar = kHealthBarTexture;
   if (const ValuesSettingScript* v = valuesSettingScript.get()) {
     const PlayerParameters& p = v->playerRow(Handoff::currentSelectedheli);
@@ -652,7 +652,7 @@ void EnemyTankAI::destroyUnit() {
   SoundManager* sm = soundManager.get();
   if (ValuesSettingScript* v = valuesSettingScript.get()) v->SetDestroyReward(TotalHealth);
   isDestroyed = true;
-  if (Handoff::SelectedLevel == 1 && self.tag == "watchtower") show(self.child(0), false);
+  if (Handoff::SelectedLevel == 1 && self.tag == "watchtower") showObject(self.child(0), false);
   self.layer = 0;  // "Default"
   IsFire = false;
   Onetime = true;

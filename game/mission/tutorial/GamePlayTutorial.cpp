@@ -5,19 +5,18 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Widgets.h"
+#include "game/frontend/MenuWidgets.h"
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/tutorial/CheckPointController.h"
 
 namespace {
 // Enemy damage raises the counter by this name.
-const bool registered = [] {
+const bool tutorialRegistered = [] {
   rw::ProcessValues::add("GamePlayTutorial.enemyCount", &GamePlayTutorial::enemyCount);
   return true;
 }();
 
-void show(const rw::Weak<rw::Object>& o, bool on) {
-  if (rw::Object* p = o.get()) p->setActive(on);
-}
+using menu::show;
 bool tutorialRunning() { return rw::prefs().getInt(keys::IsTutorial, 0) == 0; }
 }  // namespace
 
