@@ -50,8 +50,6 @@ float patchNoise(float x, float z, float cell) {
   return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * tz;
 }
 
-Vec3 rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
-
 // Height and slope colouring in the level's palette: seabed under and shore at the waterline,
 // ground in patches of lush and dry with dark specks (or plots of fields), rock on steep faces
 // (in bands when the palette layers it), snow on high gentle ground.

@@ -32,6 +32,9 @@ constexpr int kTerrainBlocks = 4;
 constexpr int kWaterGridCells = 64;
 constexpr int kWaterTiles = 8;
 
+// A colour's channels as a vector, for lighting and shading maths.
+inline Vec3 rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
+
 // The vertex of models and terrain: position, face normal, colour. Attributes 0..2.
 struct SceneVertex {
   float p[3];

@@ -42,8 +42,6 @@ constexpr float kLodPixels[SceneRenderer::kModelLods - 1] = {30, 12};
 constexpr int kChunksPerFlush = 8;       // see setFlushWithinFrame
 constexpr uint64_t kForgetFrames = 240;  // GPU copies unused this long are let go
 
-Vec3 rgb(Color c) { return Vec3(c.r, c.g, c.b); }
-
 GLint loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
 // Water tile t (rows along +z) of a surface this size, in the surface's space: x0, z0, x1, z1.
