@@ -27,6 +27,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/TerrainLook.h"
 #include "engine/render/WaterSurface.h"
+#include "engine/scene/Content.h"
 #include "engine/scene/HeightField.h"
 #include "engine/ui/Texture.h"
 
@@ -346,7 +347,7 @@ void SceneRenderer::render(World& world, int width, int height) {
   ++frame_;
   stats_ = Stats{};
   time_ = world.time().time();
-  contentRoot_ = contentRootOf(world);
+  contentRoot_ = Content::rootOf(&world);
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
   target_ = static_cast<GLuint>(target);

@@ -9,6 +9,7 @@
 #include "engine/ext/RadarMarker.h"
 #include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Content.h"
 #include "engine/services/LocalServices.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/RichText.h"
@@ -700,7 +701,7 @@ void UiPainter::drawAds(World& world, ImDrawList* dl, Vec2 screen) {
 }
 
 void UiPainter::draw(World& world, ImDrawList* dl, Vec2 screen, double now) {
-  root_ = contentRootOf(world);
+  root_ = Content::rootOf(&world);
   // Layers bottom to top: world overlays and the radar (hidden under a modal panel), widgets,
   // toasts, adverts.
   if (!modalPanelUp(world)) {

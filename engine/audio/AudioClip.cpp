@@ -139,15 +139,9 @@ std::unordered_map<std::string, CacheEntry>& clipCache() {
   return c;
 }
 
-std::filesystem::path contentRoot() {
-  if (World* w = World::current())
-    if (Content* c = w->findSystem<Content>(); c && !c->root().empty()) return c->root();
-  return Content::defaultRoot();
-}
-
 CacheEntry& entry(std::string path) {
   if (path.size() > 4 && path.ends_with(".wav")) path.resize(path.size() - 4);
-  const std::filesystem::path root = contentRoot();
+  const std::filesystem::path root = Content::rootOf(World::current());
   const std::string display = Content::displayName(root, "sounds/" + path + ".wav");
   const std::filesystem::path file = root / "sounds" / (path + ".wav");
   auto [it, added] = clipCache().try_emplace(file.string());

@@ -6,12 +6,6 @@
 
 namespace rw::assets {
 
-std::filesystem::path contentRoot() {
-  if (World* w = World::current())
-    if (Content* c = w->findSystem<Content>(); c && !c->root().empty()) return c->root();
-  return Content::defaultRoot();
-}
-
 bool validAssetPath(const std::string& path) {
   if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
   for (const auto& part : std::filesystem::path(path))

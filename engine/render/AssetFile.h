@@ -11,9 +11,6 @@
 
 namespace rw::assets {
 
-// The content folder of the current world's Content system once opened, else the shipped one.
-std::filesystem::path contentRoot();
-
 // Reads described fields out of a standalone asset file. Asset files hold no object references.
 class DocContext : public ReadContext {
  public:

@@ -20,7 +20,7 @@ std::string stripJson(std::string path) {
 template <class Get>
 std::shared_ptr<const Material> fetchMaterial(const std::string& rawPath, Get get) {
   const std::string path = stripJson(rawPath);
-  const auto root = assets::contentRoot();
+  const auto root = Content::rootOf(World::current());
   const std::string display = Content::displayName(root, "materials/" + path + ".json");
   const auto file = root / "materials" / (path + ".json");
   return get(file.string(), [&] {

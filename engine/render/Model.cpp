@@ -177,7 +177,7 @@ assets::AssetCache<ModelAsset>& modelCache() {
 template <class Get>
 std::shared_ptr<const ModelAsset> fetchModel(std::string path, Get get) {
   if (path.size() > 5 && path.ends_with(".json")) path.resize(path.size() - 5);
-  const auto root = assets::contentRoot();
+  const auto root = Content::rootOf(World::current());
   const std::string display = Content::displayName(root, "models/" + path + ".json");
   const auto file = root / "models" / (path + ".json");
   return get(file.string(), [&] {

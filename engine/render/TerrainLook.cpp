@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/AssetFile.h"
+#include "engine/scene/Content.h"
 
 namespace rw {
 
@@ -18,7 +19,7 @@ assets::AssetCache<Table>& cache() {
 }
 
 std::shared_ptr<const Table> table() {
-  const auto file = assets::contentRoot() / "tables" / "terrain_palettes.json";
+  const auto file = Content::rootOf(World::current()) / "tables" / "terrain_palettes.json";
   return cache().load(file.string(),
                       [&] { return TerrainPalettes::parse(loadContentFile(file, kTableDisplay)); });
 }

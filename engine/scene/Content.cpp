@@ -85,6 +85,12 @@ std::filesystem::path Content::defaultRoot() {
   return std::filesystem::path(RW_SOURCE_DIR) / "content";
 }
 
+std::filesystem::path Content::rootOf(const World* world) {
+  if (world)
+    if (const Content* c = world->findSystem<Content>(); c && !c->root().empty()) return c->root();
+  return defaultRoot();
+}
+
 std::string Content::displayName(const std::filesystem::path& root, const std::string& relative) {
   if (const char* env = std::getenv("RW_CONTENT_DIR"); env && *env) {
     const std::filesystem::path chosen(env);

@@ -35,6 +35,9 @@ class Content : public System, public SceneSource {
   // The folder shipped with the build: $RW_CONTENT_DIR, else an installed game's (beside its
   // binary, share/rotorwing/content), else the source tree's content/.
   static std::filesystem::path defaultRoot();
+  // Where assets named by content path are read: the folder `world`'s Content system opened,
+  // else defaultRoot() (no world, or nothing opened yet).
+  static std::filesystem::path rootOf(const World* world);
   // How errors name root/relative: "content/relative", or the real path when the folder is
   // the one RW_CONTENT_DIR chose (a player's own folder is not the shipped content/).
   static std::string displayName(const std::filesystem::path& root, const std::string& relative);

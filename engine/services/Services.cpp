@@ -205,11 +205,6 @@ bool& settingsLoaded() {
   return b;
 }
 
-std::filesystem::path contentFolder() {
-  if (World* w = World::current())
-    if (Content* c = w->findSystem<Content>(); c && !c->root().empty()) return c->root();
-  return Content::defaultRoot();
-}
 }  // namespace
 
 const nlohmann::json& ServiceSettings::all() {
@@ -217,7 +212,7 @@ const nlohmann::json& ServiceSettings::all() {
     settingsLoaded() = true;
     settingsCache() = nlohmann::json::object();
     try {
-      const std::filesystem::path root = contentFolder();
+      const std::filesystem::path root = Content::rootOf(World::current());
       ContentDoc doc =
           loadContentFile(root / "services.json", Content::displayName(root, "services.json"));
       if (doc.root.is_object())

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/Input.h"
+#include "engine/scene/Content.h"
 #include "engine/ui/Texture.h"
 #include "engine/ui/UiSystem.h"
 
@@ -96,7 +97,7 @@ void Overlay::setContentRoot(std::filesystem::path root) {
 
 Vec2 Overlay::textureSize(const std::string& path) {
   if (auto it = sizes_.find(path); it != sizes_.end()) return it->second;
-  if (root_.empty()) root_ = contentRootOf(world_);
+  if (root_.empty()) root_ = Content::rootOf(&world_);
   Vec2 s = pngSize(textureFile(root_, path));
   sizes_.emplace(path, s);
   return s;

@@ -13,11 +13,6 @@ std::filesystem::path textureFile(const std::filesystem::path& contentRoot,
   return contentRoot / "textures" / p;
 }
 
-std::filesystem::path contentRootOf(World& world) {
-  if (auto* c = world.findSystem<Content>(); c && !c->root().empty()) return c->root();
-  return Content::defaultRoot();
-}
-
 Vec2 pngSize(const std::filesystem::path& file) {
   // Signature (8 bytes), then the IHDR chunk: length (4), "IHDR", width and height big-endian.
   std::ifstream in(file, std::ios::binary);

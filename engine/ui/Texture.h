@@ -8,13 +8,9 @@
 
 namespace rw {
 
-class World;
-
 // The file a texture path names, below contentRoot/textures.
 std::filesystem::path textureFile(const std::filesystem::path& contentRoot,
                                   std::string_view texturePath);
-// The content folder the world reads: its Content system's, else Content::defaultRoot().
-std::filesystem::path contentRootOf(World& world);
 // Width and height in pixels from the PNG header; (0, 0) for a missing or non-PNG file.
 Vec2 pngSize(const std::filesystem::path& file);
 

@@ -25,12 +25,6 @@ const HeliUpgradeTrack* HeliCatalogueData::track(int property, int heli) const {
 namespace heli_catalogue {
 namespace {
 
-std::filesystem::path contentRoot() {
-  if (rw::World* w = rw::World::current())
-    if (auto* c = w->findSystem<rw::Content>(); c && !c->root().empty()) return c->root();
-  return rw::Content::defaultRoot();
-}
-
 const rw::Json& member(const rw::ContentDoc& doc, const rw::Json& o, const char* key,
                        bool (rw::Json::*is)() const, const char* what) {
   auto it = o.find(key);
@@ -110,7 +104,8 @@ std::map<std::string, std::shared_ptr<const HeliCatalogueData>>& cache() {
 }  // namespace
 
 std::shared_ptr<const HeliCatalogueData> load(const std::string& path) {
-  const std::filesystem::path root = contentRoot(), file = root / (path + ".json");
+  const std::filesystem::path root = rw::Content::rootOf(rw::World::current()),
+                              file = root / (path + ".json");
   if (auto it = cache().find(file.string()); it != cache().end()) return it->second;
   auto c = parse(rw::loadContentFile(file, rw::Content::displayName(root, path + ".json")));
   cache()[file.string()] = c;

@@ -92,12 +92,6 @@ int rowLine(const rw::Json& root, const char* key, size_t i) {
   return i < table.size() ? rw::lineOf(table[i]) : rw::lineOf(root, key);
 }
 
-std::filesystem::path contentRoot() {
-  if (rw::World* w = rw::World::current())
-    if (auto* c = w->findSystem<rw::Content>(); c && !c->root().empty()) return c->root();
-  return rw::Content::defaultRoot();
-}
-
 std::map<std::string, std::shared_ptr<const LevelValueTables>>& tableCache() {
   static std::map<std::string, std::shared_ptr<const LevelValueTables>> cache;
   return cache;
@@ -106,7 +100,8 @@ std::map<std::string, std::shared_ptr<const LevelValueTables>>& tableCache() {
 }  // namespace
 
 std::shared_ptr<const LevelValueTables> LevelTablesRef::load(const std::string& path) {
-  const std::filesystem::path root = contentRoot(), file = root / (path + ".json");
+  const std::filesystem::path root = rw::Content::rootOf(rw::World::current()),
+                              file = root / (path + ".json");
   auto& cache = tableCache();
   if (auto it = cache.find(file.string()); it != cache.end()) return it->second;
 
