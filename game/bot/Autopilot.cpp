@@ -108,7 +108,7 @@ void Autopilot::press(const char* name) {
     if (t.first == name) return;
   key(name, true);
   // Two ticks: at least two frames at any rate, as the HUD reads keys once a frame.
-  taps_.push_back({name, frame_ + 2 * 60 / kTicksPerSecond});
+  taps_.push_back({name, clock_ + 2 * 60 / kTicksPerSecond});
 }
 
 bool Autopilot::tap(const GameManager& gm, MissionButton button) {
@@ -149,7 +149,7 @@ void Autopilot::sceneUnloaded() {
   // fall at the same times after the load at any rate.
   epoch_ = world_.time().unscaledTime();
   tick_ = -1;
-  frameBase_ = frame_;
+  clockBase_ = clock_;
   lastGoal_ = nullptr;
   intercept_ = {};
   held_.clear();
@@ -237,8 +237,8 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
     // Hold the zone: ease off and hover inside it.
     activity_ = "hold";
     key("w", false);
-    if (holdSince_ < 0) holdSince_ = frame_;
-    key("s", (frame_ - holdSince_) % 40 < 22);
+    if (holdSince_ < 0) holdSince_ = clock_;
+    key("s", (clock_ - holdSince_) % 40 < 22);
     tilt(turn * 0.5f, aim);
     return;
   }
@@ -248,7 +248,7 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
     // pulses, as held back the engine winds down and the helicopter sinks.
     activity_ = "attack";
     key("w", false);
-    key("s", frame_ % 40 < 22);
+    key("s", clock_ % 40 < 22);
     tilt(turn, aim);
     key("space", std::fabs(error) < 15);
     return;
@@ -270,14 +270,14 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
   activity_ = "attack";
   const bool lined = std::fabs(error) < 12;
   key("space", lined && dist < 220);
-  if (lined && dist < 400 && frame_ - lastMissile_ > 90) {
+  if (lined && dist < 400 && clock_ - lastMissile_ > 90) {
     static const char* const kMissiles[] = {"1", "2", "3"};
-    press(kMissiles[(frame_ / 90) % 3]);
-    lastMissile_ = frame_;
+    press(kMissiles[(clock_ / 90) % 3]);
+    lastMissile_ = clock_;
   }
-  if (dist < 25 && frame_ - lastBomb_ > 60) {
+  if (dist < 25 && clock_ - lastBomb_ > 60) {
     press("c");
-    lastBomb_ = frame_;
+    lastBomb_ = clock_;
   }
   (void)gm;
 }
@@ -311,9 +311,9 @@ void Autopilot::endFrame() {
   // Tick 0 is the start itself: no frame ends there, and the first frame ends at different times.
   if (tick == tick_ || tick < 1) return;
   tick_ = tick;
-  frame_ = frameBase_ + m::saturatingCast<int>(tick * (60 / kTicksPerSecond));
+  clock_ = clockBase_ + m::saturatingCast<int>(tick * (60 / kTicksPerSecond));
   for (auto it = taps_.begin(); it != taps_.end();) {
-    if (frame_ >= it->second) {
+    if (clock_ >= it->second) {
       key(it->first.c_str(), false);
       it = taps_.erase(it);
     } else {
@@ -326,7 +326,7 @@ void Autopilot::endFrame() {
     activity_ = "menu";
     // The main menu: the level it last handed over, as a player taps its button.
     MainMenuManagerNew* menu = world_.findObjectOfType<MainMenuManagerNew>();
-    if (menu && !menu->IsLoading && frame_ - lastStartPress_ > 60) {
+    if (menu && !menu->IsLoading && clock_ - lastStartPress_ > 60) {
       // A new level card resets the difficulty to easy; the one this run was handed is chosen
       // again before the load ends, by its button where the card has one.
       const float wanted = Handoff::LevelDifficulty;
@@ -337,12 +337,12 @@ void Autopilot::endFrame() {
         menu->OnBtnClick("24");
       else
         Handoff::LevelDifficulty = wanted;
-      lastStartPress_ = frame_;
+      lastStartPress_ = clock_;
       return;
     }
-    if (frame_ - lastStartPress_ > 60 && world_.find("Canvas/GoButton")) {
+    if (clock_ - lastStartPress_ > 60 && world_.find("Canvas/GoButton")) {
       rw::clickWidget(world_, "Canvas/GoButton", nullptr);
-      lastStartPress_ = frame_;
+      lastStartPress_ = clock_;
     }
     return;
   }
@@ -355,9 +355,9 @@ void Autopilot::endFrame() {
   switch (gm->CurrentGameState) {
     case GameState::GameStarting:
       activity_ = "briefing";
-      if (frame_ - lastStartPress_ > 30) {
+      if (clock_ - lastStartPress_ > 30) {
         tap(*gm, MissionButton::Start);
-        lastStartPress_ = frame_;
+        lastStartPress_ = clock_;
       }
       return;
     case GameState::GamePause:
@@ -382,23 +382,23 @@ void Autopilot::endFrame() {
   // A new pilot's first mission is the flight school: an old hand skips it and flies the level.
   if (rw::Object* course = gm->TutorialObject.get(); course && course->activeInHierarchy()) {
     activity_ = "skip course";
-    if (frame_ - lastStartPress_ > 60) {
+    if (clock_ - lastStartPress_ > 60) {
       rw::clickWidget(world_, "HUD/TutorialPanel/SkipBtn", nullptr);
-      lastStartPress_ = frame_;
+      lastStartPress_ = clock_;
     }
     return;
   }
   // Flares on a missile alert, repairs below half health.
   if (rw::Object* alert = gm->MissileAlertImg.get();
-      alert && alert->activeInHierarchy() && frame_ - lastFlare_ > 30) {
+      alert && alert->activeInHierarchy() && clock_ - lastFlare_ > 30) {
     press("f");
-    lastFlare_ = frame_;
+    lastFlare_ = clock_;
   }
   if (ValuesSettingScript* v = gm->valuesSettingScript.get();
       v && v->totalHealth > 0 && v->GetPlayerHealth() < 0.5f * v->totalHealth &&
-      frame_ - lastRepair_ > 120) {
+      clock_ - lastRepair_ > 120) {
     tap(*gm, MissionButton::EmergencyRepair);
-    lastRepair_ = frame_;
+    lastRepair_ = clock_;
   }
   if (finishEscort(*gm)) return;
   if (pullAway(*gm)) return;
@@ -417,9 +417,9 @@ bool Autopilot::pullAway(GameManager& gm) {
   const ValuesSettingScript* v = gm.valuesSettingScript.get();
   if (!player || !v || v->totalHealth <= 0) return false;
   const Vec3 me = player->transform().position();
-  if (frame_ >= retreatUntil_) {
+  if (clock_ >= retreatUntil_) {
     // Then it turns to fight for a while before it may run again.
-    if (frame_ - retreatUntil_ < 600 || v->GetPlayerHealth() > 0.45f * v->totalHealth) return false;
+    if (clock_ - retreatUntil_ < 600 || v->GetPlayerHealth() > 0.45f * v->totalHealth) return false;
     int threats = 0;
     Vec3 sum(0);
     for (const char* tag : kEnemyTags)
@@ -434,7 +434,7 @@ bool Autopilot::pullAway(GameManager& gm) {
     if (threats < kCrowd) return false;
     const Vec3 centre = sum / static_cast<float>(threats);
     retreatBearing_ = glm::degrees(std::atan2(me.x - centre.x, me.z - centre.z));
-    retreatUntil_ = frame_ + 300;
+    retreatUntil_ = clock_ + 300;
   }
   activity_ = "pull away";
   const float heading = m::toEuler(player->transform().rotation()).y;

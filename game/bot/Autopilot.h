@@ -69,15 +69,15 @@ class Autopilot : public rw::System {
   rw::World& world_;
   std::string activity_ = "off";
   std::vector<std::string> held_;
-  std::vector<std::pair<std::string, int>> taps_;  // key, frame_ at which it is let go
+  std::vector<std::pair<std::string, int>> taps_;  // key, clock_ at which it is let go
   // The time of the current tick in sixtieths of a second: the timers below count in these.
-  int frame_ = 0;
+  int clock_ = 0;
   int64_t tick_ = -1;  // the last tick decided on
   double epoch_ = 0;   // unscaled time of the last scene load: ticks count from there
-  int frameBase_ = 0;  // frame_ at that load, so frame_ never runs back
+  int clockBase_ = 0;  // clock_ at that load, so clock_ never runs back
   int lastStartPress_ = -1000, lastFlare_ = -1000, lastRepair_ = -1000, lastMissile_ = -1000,
       lastBomb_ = -1000;
-  int holdSince_ = -1;  // frame_ at which it began to hover in a zone, or -1
+  int holdSince_ = -1;  // clock_ at which it began to hover in a zone, or -1
   int retreatUntil_ = -1000;
   rw::Weak<rw::Object> lastGoal_;
   float retreatBearing_ = 0;

@@ -73,9 +73,9 @@ bool liveEnemy(const rw::Object& o, const EnemyTankAI* e) {
 
 bool Autopilot::finishEscort(const GameManager& gm) {
   rw::Object* button = gm.GameCompleteButton.get();
-  if (!button || !button->activeInHierarchy() || frame_ - lastStartPress_ < 30) return false;
+  if (!button || !button->activeInHierarchy() || clock_ - lastStartPress_ < 30) return false;
   activity_ = "finish escort";
-  lastStartPress_ = frame_;
+  lastStartPress_ = clock_;
   return tap(gm, MissionButton::Complete);
 }
 
