@@ -37,6 +37,8 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+constexpr unsigned kIndicesPerFlush = 3000;  // see setFlushWithinFrame
+
 bool sameUv(const ImVec2& a, const ImVec2& b) { return a.x == b.x && a.y == b.y; }
 
 }  // namespace
@@ -120,9 +122,15 @@ void ImGuiGl::render(const ImDrawData* data, int width, int height) {
   glUseProgram(program_);
   glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj);
   GLuint current = program_;
+  if (flushWithinFrame_) glFlush();
+  unsigned unflushed = 0;
   auto draw = [&](bool solid, unsigned first, unsigned count) {
     const GLuint p = solid ? solidProgram_ : program_;
     if (p != current) glUseProgram(current = p);
+    if (flushWithinFrame_ && (unflushed += count) > kIndicesPerFlush) {
+      glFlush();
+      unflushed = count;
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count),
                    sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<intptr_t>(first * sizeof(ImDrawIdx))));

@@ -71,6 +71,7 @@ class SceneRenderer {
   // software rasteriser starts on draws only once they are flushed, and waits for the previous
   // frame before the first draw of the next, so otherwise it idles while a frame is recorded.
   void setFlushWithinFrame(bool on);
+  bool flushWithinFrame() const { return flushWithinFrame_; }
 
  private:
   struct InlineMesh {
