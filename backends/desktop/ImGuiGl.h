@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <vector>
+
 namespace rw::desktop {
 
 class ImGuiGl {
@@ -30,6 +32,12 @@ class ImGuiGl {
   GLint uProj_ = -1, uSolidProj_ = -1;
   ImVec2 whiteUv_{-1, -1};
   bool flushWithinFrame_ = false;
+  struct Run {
+    unsigned first, count;
+    bool solid;
+    float pixels;  // what the run covers, when solid
+  };
+  std::vector<Run> runs_;
 };
 
 }  // namespace rw::desktop
