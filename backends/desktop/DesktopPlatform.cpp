@@ -17,7 +17,6 @@
 #include <unordered_set>
 
 #include "backends/desktop/AlAudio.h"
-#include "backends/desktop/CompilerPages.h"
 #include "backends/desktop/GlUtil.h"
 #include "backends/desktop/ImGuiGl.h"
 #include "backends/desktop/InputPump.h"
@@ -44,9 +43,6 @@ constexpr int kBenchWarmupFrames = 30;
 constexpr std::chrono::milliseconds kBenchWarmup{700};
 constexpr int kFrameHistory = 240;
 constexpr int kFramesInFlight = 1;
-// How often the shader compiler's code pages are dropped (see CompilerPages.h); after a compile
-// they stay resident until then.
-constexpr int kCompilerPagesFrames = 300;
 
 bool writePng(const std::string& file, int w, int h, const std::vector<unsigned char>& rgba) {
   std::error_code ec;
@@ -110,7 +106,6 @@ struct DesktopPlatform::State {
   std::vector<double> benchMs;
   int presented = 0;
   GLsync inFlight[kFramesInFlight] = {};  // fences of the frames still queued, oldest first
-  CompilerPages compilerPages;            // a software rasteriser's shader compiler
 
   void syncSize(World& world) {
     int w = 0, h = 0, ww = 0, wh = 0;
@@ -377,7 +372,6 @@ void DesktopPlatform::open(World& world) {
       s.renderer->setShadowMapSize(1024);
       s.renderer->setHardShadowsOnly(true);
       s.renderer->setFlushWithinFrame(true);
-      s.compilerPages.find("libLLVM");
     }
 
   IMGUI_CHECKVERSION();
@@ -521,7 +515,6 @@ void DesktopPlatform::present(World& world) {
         (s.presented > kBenchWarmupFrames || now - s.firstPresent > kBenchWarmup))
       s.benchMs.push_back(ms);
   }
-  if (s.presented % kCompilerPagesFrames == kCompilerPagesFrames - 1) s.compilerPages.release();
   if (s.presented == 0) s.firstPresent = now;
   s.lastPresent = now;
   ++s.presented;
