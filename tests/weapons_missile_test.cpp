@@ -101,20 +101,27 @@ TEST_F(Missile, ItWaitsOnThePylonThenEasesTowardItsCruise) {
   EXPECT_GT(m->transform().position().z, 50);
 }
 
-// The same launch flown for a second at 30 and at 120 fps turns the same way by the same angle.
-TEST_F(Missile, ItTurnsAsFarInASecondAtAnyFrameRate) {
-  rw::Vec3 heading[2];
+// The same launch flown for a second at 30 and at 120 fps turns the same way by the same angle
+// and flies the same curve to the same point.
+TEST_F(Missile, ItTurnsAsFarAndFliesAsFarInASecondAtAnyFrameRate) {
+  rw::Vec3 heading[2], flown[2];
   const int rates[2] = {30, 120};
   for (int i = 0; i < 2; ++i) {
     const rw::Vec3 at(0, 50, -1000.f * i);
     MissileScript* m = launch(Type::mediamNormalSpeed, at, marker(at + rw::Vec3(250, 0, 300)), 100);
-    m->StayDelayTimeAfterFire = 0;
+    // Off the pylon at the same instant at both rates, so only the flight itself is compared.
+    m->StayDelayTimeAfterFire = 10;
+    frames(1);
+    m->isMoving = true;
     for (int f = 0; f < rates[i]; ++f) w.frame(1.0 / rates[i]);
     heading[i] = m->transform().forward();
+    flown[i] = m->transform().position() - at;
   }
   const float turned = glm::degrees(std::acos(std::clamp(heading[1].z, -1.f, 1.f)));
   EXPECT_GT(turned, 5.f) << "it steers toward the marker";
   EXPECT_LT(rw::math::angle(heading[0], heading[1]), 0.05f * turned);
+  EXPECT_GT(glm::length(flown[1]), 100.f);
+  EXPECT_LT(glm::distance(flown[0], flown[1]), 0.05f);
 }
 
 TEST_F(Missile, ALostTargetLeavesItFlyingStraight) {

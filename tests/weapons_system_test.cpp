@@ -195,6 +195,19 @@ TEST_F(WeaponSet, TheAimSphereGrowsWithTheDistanceOfWhatItTouches) {
   EXPECT_NEAR(hw->sphereRadius, 15, 1e-4f);
 }
 
+// Off the line, inside the wide sphere a miss leaves but outside the narrower one its find
+// leaves: the aim holds the unit on every frame instead of every other one.
+TEST_F(WeaponSet, AUnitAtTheEdgeOfTheAimIsHeldOnEveryFrame) {
+  build();
+  rw::Object* edge = &unit("Edge", rw::Vec3(10, 3 + 0.11f * (100 + 14), 100))->object();
+  frames(3);
+  for (int i = 0; i < 6; ++i) {
+    frames(1);
+    EXPECT_EQ(hw->currentHitObject.get(), edge) << "frame " << i;
+  }
+  EXPECT_LT(hw->sphereRadius, 15);
+}
+
 TEST_F(WeaponSet, AimedLaunchKeepsTheTemplateSpeedAndSideOpenAirGetsTheKindsAndSwitches) {
   build([](HeliWeapons& h) {
     h.AutoDetectEnemies = false;

@@ -62,6 +62,7 @@ void HeliDrive::onUpdate() {
   if (rw::Text* t = SpeedText.get()) t->text = "SPD " + std::to_string(hc->SpeedOfFighter);
 
   turnInput = 0;
+  climb_ = 0;
   if (!hc->EnableControls || !hc->inGamePlay()) return;
   CameraSmoothFollow* cam = hc->cameraFollow.get();
   const rw::Input& in = rw::input();
@@ -89,13 +90,7 @@ void HeliDrive::onUpdate() {
   // Aim sensitivity scales the climb rate about the panel's middle setting.
   aim *= std::clamp(rw::prefs().getFloat(keys::udsens, keys::kDefaultUdsens) / keys::kDefaultUdsens,
                     0.25f, 2.f);
-  if (aim != 0) {
-    const float y = transform().position().y;
-    // Start from where the helicopter is, so a climb after a descent answers at once.
-    float cap = aim > 0 ? std::max(hc->MaxHeight, y - 0.5f) : std::min(hc->MaxHeight, y + 0.5f);
-    cap += aim * ClimbSpeed * dt;
-    hc->MaxHeight = std::max(std::min(cap, hc->HeliMaxHeight), hc->heliMinHeight);
-  }
+  climb_ = aim;
 }
 
 void HeliDrive::followMission(HeliController& hc, GameState mission) {
@@ -119,6 +114,16 @@ void HeliDrive::onFixedUpdate() {
   rw::Rigidbody* rb = hc ? hc->body.get() : nullptr;
   if (!rb || !hc->EnableControls || !hc->takeOff()) return;
   const float h = world().time().fixedDeltaTime();
+  if (climb_ != 0) {
+    // In the step that holds the helicopter to it: moved once a frame, the cap ran a frame's
+    // climb ahead, and a descent easing off near the floor left it under the held height at
+    // 30 fps (braking the helicopter there for good) but not at 60.
+    const float y = transform().position().y;
+    // Start from where the helicopter is, so a climb after a descent answers at once.
+    float cap = climb_ > 0 ? std::max(hc->MaxHeight, y - 0.5f) : std::min(hc->MaxHeight, y + 0.5f);
+    cap += climb_ * ClimbSpeed * h;
+    hc->MaxHeight = std::max(std::min(cap, hc->HeliMaxHeight), hc->heliMinHeight);
+  }
   Vec3 v = rb->velocity();
 
   Vec3 fwd = transform().forward();

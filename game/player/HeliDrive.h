@@ -51,4 +51,5 @@ class HeliDrive : public rw::Component {
   rw::Weak<HeliController> controller_;
   rw::Weak<GameManager> gameManager_;
   int lastState_ = -1;
+  float climb_ = 0;  // this frame's aim, as a share of ClimbSpeed: the physics step climbs by it
 };

@@ -233,6 +233,14 @@ void HeliWeapons::aim() {
                 ? rw::physics::sphereCast(origin, sphereRadius, direction, hit, maxDistance,
                                           layerMask.bits)
                 : rw::physics::raycast(origin, direction, hit, maxDistance, layerMask.bits);
+    // A unit off the line is found by the wide sphere a miss leaves, and lost by the narrower
+    // one that find leaves: the aim would flicker between it and nothing every frame, so what
+    // a shot flies at would hang on the frame rate. A miss looks again as wide as the next
+    // frame would.
+    const float missRadius = maxDistance / kSphereAt * SetSphereRadius;
+    if (!found && sphereRadius < missRadius)
+      found =
+          rw::physics::sphereCast(origin, missRadius, direction, hit, maxDistance, layerMask.bits);
   }
   if (found) {
     currentHitObject = hit.object;

@@ -164,7 +164,17 @@ void MissileScript::solid() {
 
 void MissileScript::onUpdate() {
   if (!isMoving) return;
-  const float dt = time().deltaTime();
+  // Flown in steps of its own clock, not one straight leg per frame: at 370 m/s a 30 fps leg is
+  // 12 m, and the curve it flies round a target, and so whether and when it strikes, would
+  // hang on the frame rate. Frames of 1/30, 1/60 and 1/120 s all hold whole steps.
+  flightClock_ += time().deltaTime();
+  while (flightClock_ > kFlightStep - 1e-6f) {
+    flightClock_ -= kFlightStep;
+    fly(kFlightStep);
+  }
+}
+
+void MissileScript::fly(float dt) {
   rw::Transform& tr = transform();
   if (rw::Object* t = target.get()) {
     const Vec3 pos = tr.position();

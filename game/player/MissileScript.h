@@ -81,13 +81,14 @@ class MissileScript : public rw::Component {
   // Matches HeliWeapons::StingMissileType by number.
   enum class MissileTypes { ThinFastSpeed = 0, mediamNormalSpeed = 1, ThickSlowSpeed = 2 };
 
-  static constexpr float kStartSpeed = 5;         // m/s when first enabled
-  static constexpr float kTriggerSeconds = 0.4f;  // the box turns solid by then
-  static constexpr float kStep60 = 1.f / 60;      // the frame step the homing is tuned for
-  static constexpr float kApproachDistance = 50;  // final approach inside this of the target
-  static constexpr float kClearOfPlayer = 20;     // ... once this far from the helicopter
-  static constexpr float kBlastUpwards = 3;       // explosion-force upward modifier, metres
-  static constexpr float kExplosionSeconds = 4;   // explosion effect copies are removed after
+  static constexpr float kStartSpeed = 5;          // m/s when first enabled
+  static constexpr float kTriggerSeconds = 0.4f;   // the box turns solid by then
+  static constexpr float kStep60 = 1.f / 60;       // the frame step the homing is tuned for
+  static constexpr float kFlightStep = 1.f / 120;  // s, one step of the flight
+  static constexpr float kApproachDistance = 50;   // final approach inside this of the target
+  static constexpr float kClearOfPlayer = 20;      // ... once this far from the helicopter
+  static constexpr float kBlastUpwards = 3;        // explosion-force upward modifier, metres
+  static constexpr float kExplosionSeconds = 4;    // explosion effect copies are removed after
 
   // [SECTION] Set on the template
   MissileTypes CurrentMissile = MissileTypes::ThinFastSpeed;
@@ -151,6 +152,7 @@ class MissileScript : public rw::Component {
   static void describe(rw::TypeBuilder<MissileScript>& t);
 
  private:
+  void fly(float dt);  // one step of the flight: steer, speed up, move
   void stopLaunchSound();
   void solid();
   damage::AreaHit blast();
@@ -159,4 +161,5 @@ class MissileScript : public rw::Component {
   rw::Weak<rw::BoxCollider> box_;
   bool damageApplied_ = false;
   bool blownUp_ = false;
+  float flightClock_ = 0;  // s of flight not yet flown
 };
