@@ -397,7 +397,10 @@ void EnemyTankAI::scanAllies(float scanRadius) {
   AlliesObjects.clear();
   const rw::TypeInfo* allies = rw::Registry::find("AlliesScript");
   if (!allies) return;
-  for (rw::Collider* c : rw::physics::overlapSphere(transform().position(), scanRadius)) {
+  // One buffer for every unit's scans: a scan a second per unit would otherwise allocate each time.
+  static std::vector<rw::Collider*> found;
+  rw::physics::overlapSphere(transform().position(), scanRadius, found);
+  for (rw::Collider* c : found) {
     rw::Object& o = c->object();
     // A dead ally waiting to be removed is no target; one with several colliders is listed once.
     if (!o.getComponent(*allies) || units::gone(&o)) continue;
