@@ -235,7 +235,7 @@ class GameManager : public rw::Component {
   // Enemy units' periodic ally scans share a budget per physics step: units that start engaging
   // together (a mission's first frames) would otherwise all scan in one step, once a second, and
   // that step would cost as much as dozens of others. A unit refused a turn scans in a later step.
-  static constexpr int kAllyScansPerStep = 64;
+  static constexpr int kAllyScansPerStep = 32;
   bool takeAllyScanTurn();
 
  private:
