@@ -382,6 +382,7 @@ void DesktopPlatform::open(World& world) {
   s.painter.init();
   s.imguiGl = std::make_unique<ImGuiGl>();
   if (!s.imguiGl->init()) throw std::runtime_error("the GL driver rejected the widget shader");
+  if (s.renderer->flushWithinFrame()) s.imguiGl->setFlushWithinFrame(true);
   s.imgui = true;
 
   // Adverts wait for the player's close on screen; replays keep the simulator's timing.

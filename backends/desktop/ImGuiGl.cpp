@@ -1,5 +1,6 @@
 #include "backends/desktop/ImGuiGl.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "backends/desktop/GlUtil.h"
@@ -36,6 +37,10 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
+
+constexpr unsigned kIndicesPerFlush = 3000;  // see setFlushWithinFrame
+// Solid runs smaller than this many pixels are drawn with the textured program (see render).
+constexpr float kSolidRunPixels = 20000;
 
 bool sameUv(const ImVec2& a, const ImVec2& b) { return a.x == b.x && a.y == b.y; }
 
@@ -120,9 +125,15 @@ void ImGuiGl::render(const ImDrawData* data, int width, int height) {
   glUseProgram(program_);
   glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj);
   GLuint current = program_;
+  if (flushWithinFrame_) glFlush();
+  unsigned unflushed = 0;
   auto draw = [&](bool solid, unsigned first, unsigned count) {
     const GLuint p = solid ? solidProgram_ : program_;
     if (p != current) glUseProgram(current = p);
+    if (flushWithinFrame_ && (unflushed += count) > kIndicesPerFlush) {
+      glFlush();
+      unflushed = count;
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count),
                    sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<intptr_t>(first * sizeof(ImDrawIdx))));
@@ -158,22 +169,38 @@ void ImGuiGl::render(const ImDrawData* data, int width, int height) {
         continue;
       }
       // Runs of triangles that all sit on the white texel (fills, outlines) or not (text).
+      // A small solid run stays with the text around it: every switch of program costs a
+      // software rasteriser a copy of its whole draw state (tens of kB held until the batch
+      // is drawn) and a draw call, more than the lookups it would save.
       const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
       const ImDrawVert* vtx = list->VtxBuffer.Data + cmd.VtxOffset;
-      unsigned runStart = 0;
-      bool runSolid = false;
+      runs_.clear();
       for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
-        const bool solid = sameUv(vtx[idx[i]].uv, whiteUv_) &&
-                           sameUv(vtx[idx[i + 1]].uv, whiteUv_) &&
-                           sameUv(vtx[idx[i + 2]].uv, whiteUv_);
-        if (i > runStart && solid != runSolid) {
-          draw(runSolid, cmd.IdxOffset + runStart, i - runStart);
-          runStart = i;
-        }
-        runSolid = solid;
+        const ImDrawVert &a = vtx[idx[i]], &b = vtx[idx[i + 1]], &c = vtx[idx[i + 2]];
+        const bool solid =
+            sameUv(a.uv, whiteUv_) && sameUv(b.uv, whiteUv_) && sameUv(c.uv, whiteUv_);
+        if (runs_.empty() || runs_.back().solid != solid) runs_.push_back({i, 0, solid, 0});
+        Run& r = runs_.back();
+        r.count += 3;
+        if (solid)
+          r.pixels += 0.5f *
+                      std::abs((b.pos.x - a.pos.x) * (c.pos.y - a.pos.y) -
+                               (c.pos.x - a.pos.x) * (b.pos.y - a.pos.y)) *
+                      sx * sy;
       }
-      if (cmd.ElemCount > runStart)
-        draw(runSolid, cmd.IdxOffset + runStart, cmd.ElemCount - runStart);
+      Run pending{0, 0, false, 0};
+      for (Run r : runs_) {
+        if (r.solid && r.pixels < kSolidRunPixels) r.solid = false;
+        if (pending.count > 0 && pending.solid != r.solid) {
+          draw(pending.solid, cmd.IdxOffset + pending.first, pending.count);
+          pending.count = 0;
+        }
+        if (pending.count == 0)
+          pending = r;
+        else
+          pending.count += r.count;
+      }
+      if (pending.count > 0) draw(pending.solid, cmd.IdxOffset + pending.first, pending.count);
     }
   }
   glBindVertexArray(0);

@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <vector>
+
 namespace rw::desktop {
 
 class ImGuiGl {
@@ -18,6 +20,10 @@ class ImGuiGl {
   bool init();
   // Into the bound framebuffer of this pixel size. Leaves blending and scissoring off.
   void render(const ImDrawData* data, int width, int height);
+  // Hands the scene to the driver before the widgets and the widgets in parts (glFlush): a
+  // software rasteriser keeps every draw recorded since the last flush in memory, and the widget
+  // layer on top of a whole scene made its largest batch, megabytes of it.
+  void setFlushWithinFrame(bool on) { flushWithinFrame_ = on; }
 
  private:
   // Triangles of the font atlas's white texel take solidProgram_, which samples no texture: a
@@ -25,6 +31,13 @@ class ImGuiGl {
   GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, font_ = 0;
   GLint uProj_ = -1, uSolidProj_ = -1;
   ImVec2 whiteUv_{-1, -1};
+  bool flushWithinFrame_ = false;
+  struct Run {
+    unsigned first, count;
+    bool solid;
+    float pixels;  // what the run covers, when solid
+  };
+  std::vector<Run> runs_;
 };
 
 }  // namespace rw::desktop

@@ -379,10 +379,20 @@ IndexedGrid buildWaterGrid() {
           // Clockwise seen from above (+Y), like every mesh here.
           idx.insert(idx.end(), {a, c, b, b, c, d});
         }
+  const size_t fine = idx.size();
+  for (int tz = 0; tz < kWaterTiles; ++tz)
+    for (int tx = 0; tx < kWaterTiles; ++tx) {
+      const uint16_t a = static_cast<uint16_t>(tz * per * (n + 1) + tx * per),
+                     b = static_cast<uint16_t>(a + per),
+                     c = static_cast<uint16_t>(a + per * (n + 1)),
+                     d = static_cast<uint16_t>(c + per);
+      idx.insert(idx.end(), {a, c, b, b, c, d});
+    }
   IndexedGrid g;
   g.arrays =
       makeVertexArray(v.data(), v.size() * sizeof(float), 8, {{0, 2}}, idx.data(), idx.size() * 2);
-  g.indices = static_cast<GLsizei>(idx.size());
+  g.indices = static_cast<GLsizei>(fine);
+  g.coarseFirst = static_cast<GLsizei>(fine);
   return g;
 }
 

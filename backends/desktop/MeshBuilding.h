@@ -90,9 +90,13 @@ void release(TerrainMesh& t);
 struct IndexedGrid {
   VertexArray arrays;
   GLsizei indices = 0;
+  GLsizei coarseFirst = 0;  // where the water grid's one quad per tile starts
 };
 // The unit water grid: (kWaterGridCells + 1)^2 vertices in -0.5..0.5 (attribute 0, xz), indexed
-// tile by tile, kWaterTiles per side, rows along +z.
+// tile by tile, kWaterTiles per side, rows along +z (`indices` of them); then each tile again as
+// one quad of its corners, in the same order (six indices a tile from `coarseFirst`), for tiles
+// too far away for the waves, where the grid's small triangles would only cost a software
+// rasteriser partly covered blocks.
 IndexedGrid buildWaterGrid();
 // Unit directions (attribute 0) of a dome around the camera.
 IndexedGrid buildSkyDome();

@@ -956,12 +956,14 @@ void SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera,
     const GLuint programs[2] = {waterProgram(tex != nullptr, false),
                                 waterProgram(tex != nullptr, true)};
     if (!programs[0]) continue;
+    const float flatFrom =
+        programs[1] ? flatWaterDistance(*w, camera) : std::numeric_limits<float>::infinity();
     for (const GLuint wp : programs) {
       if (!wp) continue;
       bindFrameUniforms(wp, camera, lights, settings);
       setUniform(loc(wp, "uModel"), model);
       glUniform2f(loc(wp, "uSize"), w->size.x, w->size.y);
-      setUniform(loc(wp, "uWave"), Vec4(vertexAmp, k, travel, 0));
+      setUniform(loc(wp, "uWave"), Vec4(vertexAmp, k, travel, std::min(flatFrom, 1e30f)));
       setUniform(loc(wp, "uWaveN"),
                  Vec4(w->waveAmplitude, k, travel, static_cast<float>(std::fmod(time_, 1e4))));
       setUniform(loc(wp, "uWaterColor"), color);
@@ -979,7 +981,7 @@ void SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera,
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
-    drawWaterTiles(*w, model, camera, programs);
+    drawWaterTiles(*w, model, camera, programs, flatFrom);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
@@ -1002,24 +1004,26 @@ float SceneRenderer::flatWaterDistance(const WaterSurface& w, const Camera& came
 }
 
 void SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, const Camera& camera,
-                                   const GLuint programs[2]) {
+                                   const GLuint programs[2], float flatFrom) {
   // Runs of neighbouring tiles in view and not under dry land that take the same program, one
   // draw each; tiles wholly beyond the waves' reach take the flat one.
   glBindVertexArray(waterGrid_.arrays.vao);
   const Frustum frustum = camera.frustum();
   const Vec3 eye = camera.transform().position();
-  const float flatFrom =
-      programs[1] ? flatWaterDistance(w, camera) : std::numeric_limits<float>::infinity();
   const std::vector<char>& dry = dryTiles(w);
-  const GLsizei perTile = waterGrid_.indices / (kWaterTiles * kWaterTiles);
+  // Flat tiles take one quad each: their pixels come out the same (no waves, fog per pixel).
+  const GLsizei perTile[2] = {waterGrid_.indices / (kWaterTiles * kWaterTiles), 6};
+  const GLsizei firstIndex[2] = {0, waterGrid_.coarseFirst};
   int runStart = -1, runFlat = -1, bound = -1;
   auto flush = [&](int end) {
     if (runStart < 0) return;
     if (bound != runFlat) glUseProgram(programs[bound = runFlat]);
-    glDrawElements(GL_TRIANGLES, (end - runStart) * perTile, GL_UNSIGNED_SHORT,
-                   reinterpret_cast<void*>(static_cast<intptr_t>(runStart * perTile * 2)));
+    const GLsizei per = perTile[runFlat];
+    glDrawElements(
+        GL_TRIANGLES, (end - runStart) * per, GL_UNSIGNED_SHORT,
+        reinterpret_cast<void*>(static_cast<intptr_t>(firstIndex[runFlat] + runStart * per) * 2));
     ++stats_.drawCalls;
-    stats_.triangles += (end - runStart) * perTile / 3;
+    stats_.triangles += (end - runStart) * per / 3;
     runStart = -1;
   };
   for (int t = 0; t < kWaterTiles * kWaterTiles; ++t) {

@@ -71,6 +71,7 @@ class SceneRenderer {
   // software rasteriser starts on draws only once they are flushed, and waits for the previous
   // frame before the first draw of the next, so otherwise it idles while a frame is recorded.
   void setFlushWithinFrame(bool on);
+  bool flushWithinFrame() const { return flushWithinFrame_; }
 
  private:
   struct InlineMesh {
@@ -174,8 +175,9 @@ class SceneRenderer {
                Vec3 sunTowards, Vec3 sunColor);
   GLuint cubeFor(const Material& sky);
   void drawWater(RenderWorld& rworld, const Camera& camera, const FrameLights& lights);
+  // Tiles wholly `flatFrom` metres or more away take programs[1].
   void drawWaterTiles(const WaterSurface& water, const Mat4& model, const Camera& camera,
-                      const GLuint programs[2]);
+                      const GLuint programs[2], float flatFrom);
   // How far from the camera the water shows no waves any more (infinity: nowhere).
   static float flatWaterDistance(const WaterSurface& water, const Camera& camera);
   GLuint waterProgram(bool textured, bool flat);  // 0 when the driver refused it

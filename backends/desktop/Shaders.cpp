@@ -236,13 +236,18 @@ layout(location = 0) in vec2 aGrid;  // -0.5..0.5
 uniform mat4 uModel;                 // position and yaw of the surface
 uniform vec2 uSize;
 uniform mat4 uViewProj;
-uniform vec4 uWave;  // amplitude at the vertices, k = 2 pi / length, travel = speed * time, -
+// amplitude at the vertices, k = 2 pi / length, travel = speed * time, the distance from which
+// tiles are drawn flat
+uniform vec4 uWave;
 out vec3 vWorld;
 out float vFog;  // per vertex: over one grid cell it hardly changes
 void main() {
   vec4 w = uModel * vec4(aGrid.x * uSize.x, 0.0, aGrid.y * uSize.y, 1.0);
   float a = sin(uWave.y * (w.x + uWave.z)) + sin(uWave.y * (0.7 * w.z - 0.7 * w.x + uWave.z));
-  w.y += 0.5 * uWave.x * a;
+  // The waves leave the vertices before the flat tiles begin, so the two meet without cracks
+  // (there the waves are far below a pixel).
+  float reach = clamp(4.0 * (uWave.w - length(w.xyz - uCamPos)) / max(uWave.w, 1.0), 0.0, 1.0);
+  w.y += 0.5 * uWave.x * a * reach;
   vWorld = w.xyz;
   vFog = fogAmount(length(w.xyz - uCamPos));
   gl_Position = uViewProj * w;
@@ -273,8 +278,9 @@ void main() {
   vec3 v = toEye / dist;
 #if FLAT
   // Tiles so far away that every pixel on them covers a good part of a wavelength, where the
-  // waves below have flattened out completely.
+  // waves below have flattened out completely. They are one quad each: fog per pixel.
   vec3 n = vec3(0.0, 1.0, 0.0);
+  float fog = fogAmount(dist);
 #else
   // Waves flatten where a pixel covers a good part of a wavelength: there they would only make
   // moire. The footprint is the pixel's size on the water (derivatives of the position).
@@ -288,6 +294,7 @@ void main() {
   float r = 0.05 * (1.0 - smoothstep(0.06, 0.2, footprint * 4.7)) *
             waveCos(k * 4.7 * (vWorld.x * 0.8 + vWorld.z * 0.6) + uWaveN.w * 2.3);
   vec3 n = normalize(vec3(-(a * (c1 - 0.7 * c2) + r), 1.0, -(a * 0.7 * c2 - r)));
+  float fog = vFog;
 #endif
   vec4 base = uWaterColor;
 #if TEXTURED
@@ -306,7 +313,7 @@ void main() {
     col += uSunColor * sp * 1.2;
     alpha = mix(alpha, 1.0, fres * 0.6);
   }
-  fragColor = vec4(mix(col, uFogColor, vFog), alpha);
+  fragColor = vec4(mix(col, uFogColor, fog), alpha);
 }
 )";
 
