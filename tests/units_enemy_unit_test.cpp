@@ -2,6 +2,7 @@
 // the ally scans, and the markers drawn over each unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ext/RadarMarker.h"
@@ -164,6 +165,47 @@ TEST_F(EnemyUnit, AllyScansUseTheUnitsRangeAndTheForcedScanTheTankRange) {
   player->transform().setPosition(rw::Vec3(0, 10, 250));
   seconds(2);
   EXPECT_EQ(u->ScanningDaltaTime, 0);
+}
+
+// Many units that start engaging together take their turns: no more than the budget scan in
+// one physics step, and every unit has scanned a few steps later. The scan lists allies on any
+// layer, and only allies, whatever else stands in range.
+TEST_F(EnemyUnit, AllyScansTakeTurnsAndFindAlliesOnTheirOwnLayer) {
+  constexpr int kUnits = GameManager::kAllyScansPerStep + 36;
+  std::vector<EnemyTankAI*> units;
+  rw::Object *onLayer = nullptr, *plain = nullptr;
+  build([&] {
+    for (int i = 0; i < kUnits; ++i)
+      units.push_back(
+          unit("Soldier", "enemy",
+               rw::Vec3(static_cast<float>(i % 10) * 4, 10, 300 + static_cast<float>(i / 10) * 4)));
+    onLayer = ally(rw::Vec3(0, 10, 340));
+    onLayer->layer = 7;
+    plain = ally(rw::Vec3(20, 10, 340));
+  });
+  values->FiringDistanceSoldier = 100;
+  for (EnemyTankAI* u : units) u->IsFire = true;
+  play();
+  auto scanned = [&] {
+    return std::count_if(units.begin(), units.end(),
+                         [](const EnemyTankAI* u) { return !u->AlliesObjects.empty(); });
+  };
+  long most = 0, before = 0;
+  for (int f = 0; f < 80; ++f) {
+    frames(1);
+    const long now = scanned();
+    most = std::max(most, now - before);
+    before = now;
+  }
+  EXPECT_EQ(most, GameManager::kAllyScansPerStep);
+  ASSERT_EQ(before, kUnits) << "the units refused a turn scan in the next steps";
+  for (EnemyTankAI* u : units) {
+    ASSERT_EQ(u->AlliesObjects.size(), 2u) << "both allies, none of the units";
+    const bool both =
+        (u->AlliesObjects[0].get() == onLayer && u->AlliesObjects[1].get() == plain) ||
+        (u->AlliesObjects[0].get() == plain && u->AlliesObjects[1].get() == onLayer);
+    EXPECT_TRUE(both);
+  }
 }
 
 // [SECTION] Markers

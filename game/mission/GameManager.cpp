@@ -475,3 +475,14 @@ void GameManager::describe(rw::TypeBuilder<GameManager>& t) {
       .method("GameOverMethod", &G::GameOverMethod)
       .method("GameCompletemethod", &G::GameCompletemethod);
 }
+
+bool GameManager::takeAllyScanTurn() {
+  const double step = time().fixedTime();
+  if (step != allyScanStep_) {
+    allyScanStep_ = step;
+    allyScansInStep_ = 0;
+  }
+  if (allyScansInStep_ >= kAllyScansPerStep) return false;
+  ++allyScansInStep_;
+  return true;
+}

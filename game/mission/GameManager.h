@@ -232,7 +232,15 @@ class GameManager : public rw::Component {
 
   static void describe(rw::TypeBuilder<GameManager>& t);
 
+  // Enemy units' periodic ally scans share a budget per physics step: units that start engaging
+  // together (a mission's first frames) would otherwise all scan in one step, once a second, and
+  // that step would cost as much as dozens of others. A unit refused a turn scans in a later step.
+  static constexpr int kAllyScansPerStep = 32;
+  bool takeAllyScanTurn();
+
  private:
+  double allyScanStep_ = -1;  // fixed time of the step the count below belongs to
+  int allyScansInStep_ = 0;
   void click();
   void setAlarm(bool on);
   void enterPause();

@@ -99,7 +99,9 @@ void AlliesScript::ReScan() { scan(kScanRadius); }
 
 void AlliesScript::scan(float radius) {
   TargetedObjects.clear();
-  for (rw::Collider* c : rw::physics::overlapSphere(transform().position(), radius)) {
+  static std::vector<rw::Collider*> found;  // shared by every ally's scans: no allocation each
+  rw::physics::overlapSphere(transform().position(), radius, found);
+  for (rw::Collider* c : found) {
     rw::Object& o = c->object();
     if (!units::liveEnemy(&o)) continue;
     // A unit with several colliders is listed once.

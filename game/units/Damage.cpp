@@ -55,14 +55,14 @@ Hit touch(const std::string& ammo, rw::Vec3 point, rw::Object* source) {
 Receiver* receiverOf(rw::Object& o, const Hit& hit) {
   for (const auto& c : o.components()) {
     if (c->destroyed()) continue;
-    if (auto* r = dynamic_cast<Receiver*>(c.get()); r && r->accepts(hit)) return r;
+    if (auto* r = rw::componentAs<Receiver>(c.get()); r && r->accepts(hit)) return r;
   }
   return nullptr;
 }
 
 bool destroyed(const rw::Object& o) {
   for (const auto& c : o.components())
-    if (auto* r = dynamic_cast<const Receiver*>(c.get()); r && !c->destroyed() && !r->alive())
+    if (auto* r = rw::componentAs<Receiver>(c.get()); r && !c->destroyed() && !r->alive())
       return true;
   return false;
 }

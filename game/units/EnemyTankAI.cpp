@@ -26,6 +26,7 @@
 #include "game/frontend/ProfileKeys.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/services/Achievements.h"
+#include "game/units/AlliesScript.h"
 #include "game/units/EnemyAircraftMovement.h"
 #include "game/units/EnemyRocket.h"
 #include "game/units/ExplodingProjectileEnemy.h"
@@ -397,7 +398,17 @@ void EnemyTankAI::scanAllies(float scanRadius) {
   AlliesObjects.clear();
   const rw::TypeInfo* allies = rw::Registry::find("AlliesScript");
   if (!allies) return;
-  for (rw::Collider* c : rw::physics::overlapSphere(transform().position(), scanRadius)) {
+  // Only the layers allies are on: the query then skips the shots and units around, which the
+  // filter below would drop anyway. A collider in the world belongs to an active object, so every
+  // ally the scan could list is among these.
+  uint32_t layers = 0;
+  for (const AlliesScript* a : world().findObjectsOfType<AlliesScript>())
+    layers |= 1u << (a->object().layer & 31);
+  if (!layers) return;
+  // One buffer for every unit's scans: a scan a second per unit would otherwise allocate each time.
+  static std::vector<rw::Collider*> found;
+  rw::physics::overlapSphere(transform().position(), scanRadius, found, layers);
+  for (rw::Collider* c : found) {
     rw::Object& o = c->object();
     // A dead ally waiting to be removed is no target; one with several colliders is listed once.
     if (!o.getComponent(*allies) || units::gone(&o)) continue;
@@ -409,7 +420,8 @@ void EnemyTankAI::scanAllies(float scanRadius) {
 
 void EnemyTankAI::onFixedUpdate() {
   if (!playing()) return;
-  if (ScanningDaltaTime >= kAllyScanSeconds) scanAllies(FiringDistanceFromPlayer);
+  if (ScanningDaltaTime >= kAllyScanSeconds && gameManager->takeAllyScanTurn())
+    scanAllies(FiringDistanceFromPlayer);
 }
 
 void EnemyTankAI::scanAgain() {

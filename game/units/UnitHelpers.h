@@ -38,7 +38,7 @@ inline rw::Object* spawnEffect(const rw::Weak<rw::Object>& source, rw::Vec3 posi
 // sits at its skids, below its body), else its position.
 inline rw::Vec3 aimPoint(const rw::Object& target) {
   for (const auto& c : target.components())
-    if (const auto* col = dynamic_cast<const rw::Collider*>(c.get());
+    if (const auto* col = rw::componentAs<rw::Collider>(c.get());
         col && !col->destroyed() && col->enabled() && !col->isTrigger)
       return col->bounds().center();
   return target.transform().position();
@@ -55,6 +55,9 @@ inline rw::Component* componentNamed(const rw::Object& o, std::string_view type)
 inline bool gone(const rw::Object* o) { return !o || o->destroying() || damage::destroyed(*o); }
 
 // An enemy unit that still fights.
-inline bool liveEnemy(const rw::Object* o) { return !gone(o) && o->getComponent<EnemyTankAI>(); }
+// The type test first: most objects a scan meets are no enemy at all.
+inline bool liveEnemy(const rw::Object* o) {
+  return o && o->getComponent<EnemyTankAI>() && !gone(o);
+}
 
 }  // namespace units
