@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/physics/TerrainRay.h"
 #include "engine/scene/HeightField.h"
 
 namespace {
@@ -65,6 +66,54 @@ TEST(PhysicsHeightField, GeneratedTerrainIsRepeatableBoundedAndFlattened) {
   EXPECT_FLOAT_EQ(a.heightAt(70, 60), 3);
   g.seed = 43;
   EXPECT_NE(HeightField::generate(65, 65, 2, g).heights(), a.heights());
+}
+
+// The engine's height-field ray skips cells the ray clears and stops past the first hit; it
+// must still answer exactly as Bullet's own walk does: same hit, same bits.
+TEST(PhysicsHeightField, OwnRayWalkAnswersAsBulletDoes) {
+  HeightField::Generator g;
+  g.seed = 9;
+  g.amplitude = 30;
+  g.wavelength = 60;
+  const HeightField f = HeightField::generate(65, 49, 4, g);
+  const Vec3 scale(4, 1, 4);
+  struct Place {
+    Vec3 position;
+    Quat rotation;
+  } places[] = {{Vec3(0), Quat(1, 0, 0, 0)},
+                {Vec3(128.3f, -5, 96.7f), Quat(1, 0, 0, 0)},
+                {Vec3(10, 2, -3), glm::angleAxis(0.7f, Vec3(0, 1, 0))}};
+  // Long and short, rising and falling, along the grid, vertical, starting on grid lines,
+  // from outside the field, from below the ground.
+  std::vector<std::pair<Vec3, Vec3>> rays = {
+      {{-200, 40, -150}, {200, -40, 150}}, {{-130, 60, 0}, {130, 60.f, 0}},
+      {{0, 80, 0}, {0, -80, 0}},           {{8, 50, -8}, {8, -50, 60}},
+      {{-140, 10, -100}, {140, 10, 100}},  {{30, -60, 20}, {31, 60, 21}},
+      {{-300, 5, 20}, {300, -5, 20}},      {{0, 35, -200}, {0, 35, 200}}};
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2.f - 1.f;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const Vec3 a(next() * 150, next() * 60, next() * 110);
+    const Vec3 d(next(), next() * 0.4f, next());
+    rays.push_back({a, a + d * (i % 4 == 0 ? 8.f : 400.f)});
+  }
+  int hits = 0;
+  for (const Place& p : places)
+    for (const auto& [from, to] : rays) {
+      TerrainRayAnswer own, bullet;
+      terrainRayBothWays(f, scale, p.position, p.rotation, from, to, own, bullet);
+      ASSERT_EQ(own.hit, bullet.hit) << from.x << " " << from.y << " " << from.z;
+      if (!own.hit) continue;
+      ++hits;
+      EXPECT_EQ(own.fraction, bullet.fraction);
+      EXPECT_EQ(own.normal, bullet.normal);
+      EXPECT_EQ(own.cellX, bullet.cellX);
+      EXPECT_EQ(own.cellZ, bullet.cellZ);
+    }
+  EXPECT_GT(hits, 100);  // many of the rays meet the ground
 }
 
 class PhysicsHeightFieldFiles : public ::testing::Test {

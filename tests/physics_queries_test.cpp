@@ -104,6 +104,41 @@ TEST_F(PhysicsQueries, RaycastDownHitsTerrainAndAllHitsComeInOrder) {
                              [](auto& a, auto& b) { return a.distance < b.distance; }));
 }
 
+// The ground's own ray walk stops past its first hit: what lies before that hit, or beyond it
+// with the ground masked out, is still found, with one ground tile or two.
+TEST_F(PhysicsQueries, RaycastThroughThingsAndGround) {
+  Object* buried = make("Buried", Vec3(0, -9, 8), 5);  // under the ground, in the ray's path
+  buried->addComponent<BoxCollider>()->size = Vec3(2);
+  w.frame(Time::kFixedStep);
+  struct Case {
+    const char* what;
+    Vec3 from, dir;
+    uint32_t mask;
+    Object* expect;
+    float z;  // of the hit point
+  } cases[] = {
+      {"the box before the ground", {0, 0.2f, 0}, {0, -0.12f, 1}, Layers::kAll, box, 9},
+      {"the ground past the others", {0, 0.2f, 0}, {0, -0.12f, 1}, ~bit(1), terrain, 43.33f},
+      {"the ground before the buried box", {0, -2, -20}, {0, -0.25f, 1}, Layers::kAll, terrain, -8},
+      {"the buried box without the ground", {0, -2, -20}, {0, -0.25f, 1}, ~bit(4), buried, 7},
+  };
+  for (int tiles = 1; tiles <= 2; ++tiles) {
+    if (tiles == 2) {
+      Object* more = make("MoreGround", Vec3(50, -5, -50), 4);
+      more->addComponent<TerrainCollider>()->setHeightField(
+          std::make_shared<const HeightField>(3, 3, 50.f, std::vector<float>(9, 0.f)));
+      w.frame(Time::kFixedStep);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (tiles == 2 ? ", two tiles" : ""));
+      RaycastHit hit;
+      ASSERT_TRUE(pw->raycast(c.from, c.dir, hit, 500, c.mask));
+      EXPECT_EQ(hit.object, c.expect);
+      EXPECT_NEAR(hit.point.z, c.z, 1e-2f);
+    }
+  }
+}
+
 TEST_F(PhysicsQueries, SphereCastHitsWhatTheRayMisses) {
   const Vec3 beside(2.5f, 0, 0);  // the box's edge is 1 m off the axis, the ray 2.5 m
   RaycastHit hit;

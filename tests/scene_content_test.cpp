@@ -148,6 +148,34 @@ TEST_F(ContentFixture, LoadsObjectsFieldsReferencesAndTemplates) {
   EXPECT_FALSE(world.loadScene("nowhere"));
 }
 
+// A kept scene builds again from its parsed tree exactly as from its file; with keeping off
+// (the desktop game) an edit made during the run is read on the next load.
+TEST_F(ContentFixture, KeptScenesBuildAgainAsTheFileSays) {
+  write("scenes/main.json", R"({ "objects": [
+    { "name": "Base", "components": [ { "type": "Crate", "Count": 3, "Target": "Base/Arm" } ],
+      "children": [ { "name": "Arm" } ] },
+    { "template": "Boxes/Crate", "name": "Drop" } ] })");
+  openAndLoad();
+  content->keepParsedScenes(true);
+  for (int load = 0; load < 3; ++load) {
+    SCOPED_TRACE(load);
+    world.loadSceneNow(0);
+    rw::Object* base = world.find("Base");
+    ASSERT_NE(base, nullptr);
+    Crate* c = base->getComponent<Crate>();
+    EXPECT_EQ(c->Count, 3);
+    EXPECT_EQ(c->Target.get(), base->findChild("Arm"));
+    EXPECT_EQ(world.find("Drop")->getComponent<Crate>()->Weight, 5);
+    c->Count = 99;  // play changes objects, never the kept tree
+    write("scenes/main.json", R"({ "objects": [ { "name": "Edited" } ] })");
+  }
+  EXPECT_EQ(world.find("Edited"), nullptr);
+  content->keepParsedScenes(false);
+  world.loadSceneNow(0);
+  EXPECT_NE(world.find("Edited"), nullptr);
+  EXPECT_EQ(world.find("Base"), nullptr);
+}
+
 TEST_F(ContentFixture, BadFilesNameFileAndLine) {
   struct Case {
     const char* what;

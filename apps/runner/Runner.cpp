@@ -117,6 +117,9 @@ class Session {
     world_.reseedRandom(o_.seed);
     Content& content = world_.system<Content>();
     content.open(Content::defaultRoot());
+    // Stepped runs reload scenes (the tutorial skip loads the mission twice); a window keeps
+    // its memory instead.
+    content.keepParsedScenes(!platform_.realTime());
     world_.setSceneSource(&content);
     const int first = firstScene(o_, content);
     checkAgainstContent(o_, content.sceneCount());

@@ -654,6 +654,42 @@ bool World::walkOrder(const Object& o, std::vector<uint32_t>& key) const {
   return true;
 }
 
+template <class T, class PlaceOf>
+void World::inWalkOrder(std::vector<T*>& items, PlaceOf placeOf) const {
+  // Keys go to one buffer: finds rerun whenever anything is made or destroyed, and a vector
+  // per item was most of their cost.
+  struct Keyed {
+    uint32_t at, size, place;
+    T* item;
+  };
+  std::vector<uint32_t>& pool = scratchKey_;
+  std::vector<uint32_t> key;
+  pool.clear();
+  std::vector<Keyed> keyed;
+  keyed.reserve(items.size());
+  for (T* t : items) {
+    const Object& o = [&]() -> const Object& {
+      if constexpr (std::is_same_v<T, Object>)
+        return *t;
+      else
+        return t->object();
+    }();
+    if (!walkOrder(o, key)) continue;
+    keyed.push_back(
+        {static_cast<uint32_t>(pool.size()), static_cast<uint32_t>(key.size()), placeOf(t), t});
+    pool.insert(pool.end(), key.begin(), key.end());
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    const uint32_t* pa = pool.data() + a.at;
+    const uint32_t* pb = pool.data() + b.at;
+    if (std::lexicographical_compare(pa, pa + a.size, pb, pb + b.size)) return true;
+    if (std::lexicographical_compare(pb, pb + b.size, pa, pa + a.size)) return false;
+    return a.place < b.place;
+  });
+  items.clear();
+  for (const Keyed& k : keyed) items.push_back(k.item);
+}
+
 void World::tagged(std::string_view tag, bool firstOnly, std::vector<Object*>& out) const {
   auto cached = tagFinds_.find(tag);
   if (cached == tagFinds_.end()) cached = tagFinds_.emplace(std::string(tag), FindCache{}).first;
@@ -675,15 +711,7 @@ void World::taggedNow(std::string_view tag, std::vector<Object*>& out) const {
     if (out.size() == 1 && !walkOrder(*out[0], scratchKey_)) out.clear();
     return;
   }
-  std::vector<std::pair<std::vector<uint32_t>, Object*>> keyed;
-  keyed.reserve(out.size());
-  for (Object* o : out) {
-    if (!walkOrder(*o, scratchKey_)) continue;
-    keyed.emplace_back(scratchKey_, o);
-  }
-  out.clear();
-  std::sort(keyed.begin(), keyed.end());
-  for (auto& k : keyed) out.push_back(k.second);
+  inWalkOrder(out, [](const Object*) { return 0u; });
 }
 
 Component* World::findComponent(const TypeInfo& type) const {
@@ -748,19 +776,13 @@ void World::ofTypeNow(const void* key, TypeTest test, const void* arg,
     }
   }
   if (out.empty()) return;
-  // Sort keys: the object's walk order, then the component's place among the object's own.
-  std::vector<std::pair<std::pair<std::vector<uint32_t>, uint32_t>, Component*>> keyed;
-  keyed.reserve(out.size());
-  for (Component* c : out) {
+  // The object's walk order, then the component's place among the object's own.
+  inWalkOrder(out, [](const Component* c) {
     const Object& o = c->object();
-    if (!walkOrder(o, scratchKey_)) continue;
     uint32_t place = 0;
     while (place < o.components_.size() && o.components_[place].get() != c) ++place;
-    keyed.push_back({{scratchKey_, place}, c});
-  }
-  out.clear();
-  std::sort(keyed.begin(), keyed.end());
-  for (auto& k : keyed) out.push_back(k.second);
+    return place;
+  });
 }
 
 Object* World::objectAtPath(std::string_view path) const {

@@ -197,6 +197,10 @@ class World {
   void tagged(std::string_view tag, bool firstOnly, std::vector<Object*>& out) const;
   void taggedNow(std::string_view tag, std::vector<Object*>& out) const;
   bool walkOrder(const Object& o, std::vector<uint32_t>& key) const;
+  // Sorts objects or components as a scan of the scene meets them (objects it cannot reach are
+  // dropped); placeOf breaks ties between items of one object.
+  template <class T, class PlaceOf>
+  void inWalkOrder(std::vector<T*>& items, PlaceOf placeOf) const;
 
   // [SECTION] Type index: live components by exact type (templates included; finds filter).
   // A find asks each exact type once whether it is a T and keeps the answer.

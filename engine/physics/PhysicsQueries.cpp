@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/TerrainShapeImpl.h"
 
 namespace rw {
 
@@ -46,14 +47,27 @@ RaycastHit makeHit(const ColliderSlot& s, Vec3 point, Vec3 normal, float distanc
 // the shape's size (a 1 km ground slab misses short rays); the GJK cast is exact enough.
 constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
-  ClosestRay() { m_flags = kRayFlags; }
+// Ray callbacks test height fields themselves (a walk that stops at the first hit), in the
+// broadphase's own order, and let Bullet test everything else.
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const btVector3& f, const btVector3& t) : from(f), to(t) { m_flags = kRayFlags; }
   QueryFilter filter;
+  btVector3 from, to;
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (!filter.objectMayPass(o)) return false;
+    const TerrainShape* terrain = terrainShapeOf(o);
+    if (!terrain) return true;
+    // Bullet asks here just before it would test the object itself; the callback is ours.
+    terrain->raycast(*o, from, to, const_cast<RayCallback&>(*this));
+    return false;
+  }
+};
+
+struct ClosestRay : RayCallback {
+  using RayCallback::RayCallback;
   ColliderSlot* slot = nullptr;
   btVector3 normal;
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.objectMayPass(static_cast<const btCollisionObject*>(p->m_clientObject));
-  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderSlot* s = colliderAt(r.m_collisionObject, partOf(r.m_localShapeInfo));
     if (!filter.accept(s) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
@@ -67,18 +81,14 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
   }
 };
 
-struct AllRay : btCollisionWorld::RayResultCallback {
-  AllRay() { m_flags = kRayFlags; }
-  QueryFilter filter;
+struct AllRay : RayCallback {
+  using RayCallback::RayCallback;
   struct Hit {
     ColliderSlot* slot;
     float fraction;
     btVector3 normal;
   };
   std::vector<Hit> hits;
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.objectMayPass(static_cast<const btCollisionObject*>(p->m_clientObject));
-  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderSlot* s = colliderAt(r.m_collisionObject, partOf(r.m_localShapeInfo));
     if (!filter.accept(s)) return m_closestHitFraction;
@@ -174,9 +184,9 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   if (!rayEnds(direction, maxDistance, dir, len)) return false;
   impl_->flushStructure();
   if (!clipToWorld(impl_->broadphase, origin, dir, 0.f, len)) return false;
-  ClosestRay cb;
-  cb.filter = {layerMask, hitTriggers};
   const btVector3 from = bt(origin), to = bt(origin + dir * len);
+  ClosestRay cb(from, to);
+  cb.filter = {layerMask, hitTriggers};
   impl_->dyn.rayTest(from, to, cb);
   if (!cb.slot) return false;
   const float f = cb.m_closestHitFraction;
@@ -206,9 +216,10 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
   if (!rayEnds(direction, maxDistance, dir, len)) return out;
   impl_->flushStructure();
   if (!clipToWorld(impl_->broadphase, origin, dir, 0.f, len)) return out;
-  AllRay cb;
+  const btVector3 from = bt(origin), to = bt(origin + dir * len);
+  AllRay cb(from, to);
   cb.filter = {layerMask, hitTriggers};
-  impl_->dyn.rayTest(bt(origin), bt(origin + dir * len), cb);
+  impl_->dyn.rayTest(from, to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(),
             [](const AllRay::Hit& a, const AllRay::Hit& b) { return a.fraction < b.fraction; });
   out.reserve(cb.hits.size());

@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/TerrainShapeImpl.h"
 #include "engine/scene/HeightField.h"
 
 namespace rw {
@@ -189,8 +190,8 @@ void PhysicsWorld::Impl::makeShape(ColliderSlot& s) {
     case Collider::Kind::Terrain:
       if (g.field) {
         const HeightField& f = *g.field;
-        auto hf = std::make_unique<btHeightfieldTerrainShape>(
-            f.samplesX(), f.samplesZ(), f.heights().data(), f.minHeight(), f.maxHeight(), 1, false);
+        auto hf = std::make_unique<TerrainShape>(f.samplesX(), f.samplesZ(), f.heights().data(),
+                                                 f.minHeight(), f.maxHeight());
         hf->setLocalScaling(btVector3(g.fieldScale.x, g.fieldScale.y, g.fieldScale.z));
         s.shape = std::move(hf);
       } else {

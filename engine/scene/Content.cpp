@@ -104,6 +104,7 @@ std::string Content::displayName(const std::filesystem::path& root, const std::s
 
 void Content::open(const std::filesystem::path& root) {
   root_ = root;
+  scenesParsed_.clear();
   ContentDoc doc =
       loadContentFile(root / "scenes" / "build.json", displayName(root, "scenes/build.json"));
   if (!doc.root.is_object())
@@ -152,11 +153,22 @@ void Content::addSettingsHandler(std::string key, SettingsHandler handler) {
   settingsHandlers()[std::move(key)] = std::move(handler);
 }
 
+void Content::keepParsedScenes(bool keep) {
+  keepScenes_ = keep;
+  if (!keep) scenesParsed_.clear();
+}
+
 void Content::build(World& world, int index) {
   (void)world;
   const std::string& name = scenes_.at(index);
-  ContentDoc doc = loadContentFile(root_ / "scenes" / (name + ".json"),
-                                   displayName(root_, "scenes/" + name + ".json"));
+  std::shared_ptr<const ContentDoc> parsed;
+  if (auto it = scenesParsed_.find(index); it != scenesParsed_.end()) parsed = it->second;
+  if (!parsed) {
+    parsed = std::make_shared<const ContentDoc>(loadContentFile(
+        root_ / "scenes" / (name + ".json"), displayName(root_, "scenes/" + name + ".json")));
+    if (keepScenes_) scenesParsed_[index] = parsed;
+  }
+  const ContentDoc& doc = *parsed;
   if (!doc.root.is_object())
     contentFail(doc, lineOf(doc.root), "expected an object with \"objects\"");
   const Json* objects = nullptr;

@@ -48,6 +48,12 @@ class Content : public System, public SceneSource {
   int sceneIndex(std::string_view name) const override;
   void build(World& world, int index) override;
 
+  // Keep each scene's parsed file for the rest of the run, so loading a scene again only builds
+  // it. The headless simulator does (its missions load the mission scene twice); the desktop
+  // game does not, since the menu's tree would cost memory for the whole session. Edits to a
+  // scene file made during the run are not seen while on.
+  void keepParsedScenes(bool keep);
+
   // A template by path ("Bullets/BulletForEnemy"), loaded once and kept for the run.
   // Throws ContentError on a bad or missing file.
   Object& loadTemplate(const std::string& path);
@@ -75,6 +81,8 @@ class Content : public System, public SceneSource {
   std::filesystem::path root_;
   std::vector<std::string> scenes_;
   std::map<std::string, Object*> templates_;
+  bool keepScenes_ = false;
+  std::map<int, std::shared_ptr<const ContentDoc>> scenesParsed_;
   std::vector<std::string> loading_;  // templates being loaded, to catch cycles
 };
 

@@ -15,20 +15,20 @@ void visitUi(Object& o, const UiNode& node, Fn& fn) {
     if (c->activeSelf() && !c->destroying()) visitUi(*c, childNode(node, *c), fn);
 }
 
+// Menus hit-test the whole tree several times a frame: componentAs keeps its answers per type.
 bool isRaycastTarget(const Object& o) {
   for (auto& c : o.components()) {
     if (c->destroyed() || !c->enabled()) continue;
-    if (auto* i = dynamic_cast<const Image*>(c.get()); i && i->raycastTarget) return true;
-    if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->raycastTarget) return true;
-    if (auto* s = dynamic_cast<const Selectable*>(c.get()); s && s->interactable) return true;
+    if (auto* i = componentAs<Image>(c.get()); i && i->raycastTarget) return true;
+    if (auto* t = componentAs<Text>(c.get()); t && t->raycastTarget) return true;
+    if (auto* s = componentAs<Selectable>(c.get()); s && s->interactable) return true;
   }
   return false;
 }
 
 Selectable* enabledSelectable(const Object& o) {
   for (auto& c : o.components())
-    if (auto* s = dynamic_cast<Selectable*>(c.get()); s && !s->destroyed() && s->enabled())
-      return s;
+    if (auto* s = componentAs<Selectable>(c.get()); s && !s->destroyed() && s->enabled()) return s;
   return nullptr;
 }
 
