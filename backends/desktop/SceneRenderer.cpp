@@ -80,7 +80,7 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [k, c] : cubes_) glDeleteTextures(1, &c);
   for (GLuint p : {litProgram_, litFlatProgram_, depthProgram_, skyProgram_, sunProgram_,
                    skyCubeProgram_, particleProgram_, waterPrograms_[0], waterPrograms_[1],
-                   waterPrograms_[2], waterPrograms_[3]})
+                   waterPrograms_[2], waterPrograms_[3], waterPrograms_[4], waterPrograms_[5]})
     if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -103,7 +103,7 @@ bool SceneRenderer::init() {
   skyDome_ = buildSkyDome();
   particleProgram_ = compile("particles", particleShader());
   if (!litProgram_ || !litFlatProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
-      !particleProgram_ || !waterProgram(false, false))
+      !particleProgram_ || !waterProgram(false, WaterTiles::Grid))
     return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -122,12 +122,13 @@ bool SceneRenderer::init() {
 
 // Programs a scene may never use are compiled on first use: each costs a software rasteriser
 // compile time and memory for its code.
-GLuint SceneRenderer::waterProgram(bool textured, bool flat) {
-  const int i = (textured ? 2 : 0) + (flat ? 1 : 0);
+GLuint SceneRenderer::waterProgram(bool textured, WaterTiles tiles) {
+  const int i = (textured ? 3 : 0) + static_cast<int>(tiles);
   if (waterTried_[i]) return waterPrograms_[i];
   waterTried_[i] = true;
-  static const char* const names[4] = {"water", "waterFlat", "waterTextured", "waterTexturedFlat"};
-  const ShaderSources src = waterShader(textured, flat);
+  static const char* const names[6] = {"water",         "waterQuads",         "waterFlat",
+                                       "waterTextured", "waterTexturedQuads", "waterTexturedFlat"};
+  const ShaderSources src = waterShader(textured, tiles);
   GLuint p = compileProgram(names[i], src.vertex, src.fragment);
   if (p && textured) {
     glUseProgram(p);
@@ -953,17 +954,22 @@ void SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera,
     const float cell = std::max(w->size.x, w->size.y) / kWaterGridCells;
     const float vertexAmp =
         w->waveLength > 0 ? w->waveAmplitude * std::clamp(w->waveLength / 4 / cell, 0.f, 1.f) : 0.f;
-    const GLuint programs[2] = {waterProgram(tex != nullptr, false),
-                                waterProgram(tex != nullptr, true)};
+    const bool textured = tex != nullptr;
+    const GLuint programs[3] = {waterProgram(textured, WaterTiles::Grid),
+                                waterProgram(textured, WaterTiles::Quad),
+                                waterProgram(textured, WaterTiles::Flat)};
     if (!programs[0]) continue;
-    const float flatFrom =
-        programs[1] ? flatWaterDistance(*w, camera) : std::numeric_limits<float>::infinity();
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    const float flatFrom = programs[2] ? flatWaterDistance(*w, camera) : kNever;
+    // Where the waves no longer move the vertices the grid only costs partly covered blocks.
+    const float quadFrom =
+        programs[1] ? std::min(stillWaterDistance(vertexAmp, camera), flatFrom) : flatFrom;
     for (const GLuint wp : programs) {
       if (!wp) continue;
       bindFrameUniforms(wp, camera, lights, settings);
       setUniform(loc(wp, "uModel"), model);
       glUniform2f(loc(wp, "uSize"), w->size.x, w->size.y);
-      setUniform(loc(wp, "uWave"), Vec4(vertexAmp, k, travel, std::min(flatFrom, 1e30f)));
+      setUniform(loc(wp, "uWave"), Vec4(vertexAmp, k, travel, std::min(quadFrom, 1e30f)));
       setUniform(loc(wp, "uWaveN"),
                  Vec4(w->waveAmplitude, k, travel, static_cast<float>(std::fmod(time_, 1e4))));
       setUniform(loc(wp, "uWaterColor"), color);
@@ -981,7 +987,7 @@ void SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera,
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
-    drawWaterTiles(*w, model, camera, programs, flatFrom);
+    drawWaterTiles(*w, model, camera, programs, quadFrom, flatFrom);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
@@ -1003,25 +1009,36 @@ float SceneRenderer::flatWaterDistance(const WaterSurface& w, const Camera& came
   return std::sqrt(safety * 0.2f * std::sqrt(2.f) * h / (pixel * k * 0.159f));
 }
 
+float SceneRenderer::stillWaterDistance(float vertexAmplitude, const Camera& camera) {
+  // The two waves together lift a vertex by at most the amplitude; a rectilinear view has the
+  // most pixels per radian in its corners.
+  if (vertexAmplitude <= 0) return 0;
+  const Vec4 px = camera.pixelRect();
+  const float f = px.w / (2 * std::tan(glm::radians(std::max(camera.fieldOfView, 1.f)) / 2));
+  const float corner = std::atan(0.5f * std::sqrt(px.z * px.z + px.w * px.w) / f);
+  const float perRadian = f / (std::cos(corner) * std::cos(corner));
+  return vertexAmplitude * perRadian / 0.5f;
+}
+
 void SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, const Camera& camera,
-                                   const GLuint programs[2], float flatFrom) {
+                                   const GLuint programs[3], float quadFrom, float flatFrom) {
   // Runs of neighbouring tiles in view and not under dry land that take the same program, one
-  // draw each; tiles wholly beyond the waves' reach take the flat one.
+  // draw each; tiles wholly beyond the vertices' waves take quads, beyond all waves flat ones.
   glBindVertexArray(waterGrid_.arrays.vao);
   const Frustum frustum = camera.frustum();
   const Vec3 eye = camera.transform().position();
   const std::vector<char>& dry = dryTiles(w);
-  // Flat tiles take one quad each: their pixels come out the same (no waves, fog per pixel).
-  const GLsizei perTile[2] = {waterGrid_.indices / (kWaterTiles * kWaterTiles), 6};
-  const GLsizei firstIndex[2] = {0, waterGrid_.coarseFirst};
-  int runStart = -1, runFlat = -1, bound = -1;
+  // Quads are flat in the vertices and take fog per pixel, so they lose nothing the grid shows.
+  const GLsizei perTile[3] = {waterGrid_.indices / (kWaterTiles * kWaterTiles), 6, 6};
+  const GLsizei firstIndex[3] = {0, waterGrid_.coarseFirst, waterGrid_.coarseFirst};
+  int runStart = -1, runKind = -1, bound = -1;
   auto flush = [&](int end) {
     if (runStart < 0) return;
-    if (bound != runFlat) glUseProgram(programs[bound = runFlat]);
-    const GLsizei per = perTile[runFlat];
+    if (bound != runKind) glUseProgram(programs[bound = runKind]);
+    const GLsizei per = perTile[runKind];
     glDrawElements(
         GL_TRIANGLES, (end - runStart) * per, GL_UNSIGNED_SHORT,
-        reinterpret_cast<void*>(static_cast<intptr_t>(firstIndex[runFlat] + runStart * per) * 2));
+        reinterpret_cast<void*>(static_cast<intptr_t>(firstIndex[runKind] + runStart * per) * 2));
     ++stats_.drawCalls;
     stats_.triangles += (end - runStart) * per / 3;
     runStart = -1;
@@ -1034,13 +1051,15 @@ void SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, con
       tile.encapsulate(Vec3(r.x, -w.waveAmplitude, r.y));
       tile.encapsulate(Vec3(r.z, w.waveAmplitude, r.w));
       const Aabb box = tile.transformed(model);
-      if (frustum.intersects(box))
-        show = glm::length(glm::clamp(eye, box.min, box.max) - eye) >= flatFrom ? 1 : 0;
+      if (frustum.intersects(box)) {
+        const float d = glm::length(glm::clamp(eye, box.min, box.max) - eye);
+        show = d >= flatFrom ? 2 : (d >= quadFrom ? 1 : 0);
+      }
     }
-    if (show != runFlat || show < 0) flush(t);
+    if (show != runKind || show < 0) flush(t);
     if (show >= 0 && runStart < 0) {
       runStart = t;
-      runFlat = show;
+      runKind = show;
     }
   }
   flush(kWaterTiles * kWaterTiles);

@@ -14,6 +14,7 @@
 
 #include "backends/desktop/GlUtil.h"
 #include "backends/desktop/MeshBuilding.h"
+#include "backends/desktop/Shaders.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Model.h"
 
@@ -175,20 +176,23 @@ class SceneRenderer {
                Vec3 sunTowards, Vec3 sunColor);
   GLuint cubeFor(const Material& sky);
   void drawWater(RenderWorld& rworld, const Camera& camera, const FrameLights& lights);
-  // Tiles wholly `flatFrom` metres or more away take programs[1].
+  // Tiles wholly `quadFrom` metres or more away take programs[1], `flatFrom` or more
+  // programs[2].
   void drawWaterTiles(const WaterSurface& water, const Mat4& model, const Camera& camera,
-                      const GLuint programs[2], float flatFrom);
+                      const GLuint programs[3], float quadFrom, float flatFrom);
   // How far from the camera the water shows no waves any more (infinity: nowhere).
   static float flatWaterDistance(const WaterSurface& water, const Camera& camera);
-  GLuint waterProgram(bool textured, bool flat);  // 0 when the driver refused it
+  // How far from the camera the vertices' waves move the surface less than half a pixel.
+  static float stillWaterDistance(float vertexAmplitude, const Camera& camera);
+  GLuint waterProgram(bool textured, WaterTiles tiles);  // 0 when the driver refused it
   GLuint skyCubeProgram();
   void drawBlended();
   void drawParticles(World& world, const Camera& camera, const RenderSettings& settings);
 
   GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0,
          skyCubeProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0;
-  GLuint waterPrograms_[4] = {};  // untextured, flat, textured, textured flat
-  bool waterTried_[4] = {};
+  GLuint waterPrograms_[6] = {};  // untextured grid, quads, flat; the same textured
+  bool waterTried_[6] = {};
   bool skyCubeTried_ = false;
   GLuint emptyVao_ = 0;
   GLuint instanceVbo_ = 0;

@@ -237,15 +237,15 @@ uniform mat4 uModel;                 // position and yaw of the surface
 uniform vec2 uSize;
 uniform mat4 uViewProj;
 // amplitude at the vertices, k = 2 pi / length, travel = speed * time, the distance from which
-// tiles are drawn flat
+// tiles are drawn as quads
 uniform vec4 uWave;
 out vec3 vWorld;
 out float vFog;  // per vertex: over one grid cell it hardly changes
 void main() {
   vec4 w = uModel * vec4(aGrid.x * uSize.x, 0.0, aGrid.y * uSize.y, 1.0);
   float a = sin(uWave.y * (w.x + uWave.z)) + sin(uWave.y * (0.7 * w.z - 0.7 * w.x + uWave.z));
-  // The waves leave the vertices before the flat tiles begin, so the two meet without cracks
-  // (there the waves are far below a pixel).
+  // The waves leave the vertices before the quad tiles begin, so the two meet without cracks
+  // (there the waves are below a pixel).
   float reach = clamp(4.0 * (uWave.w - length(w.xyz - uCamPos)) / max(uWave.w, 1.0), 0.0, 1.0);
   w.y += 0.5 * uWave.x * a * reach;
   vWorld = w.xyz;
@@ -254,7 +254,7 @@ void main() {
 }
 )";
 
-// TEXTURED and FLAT are defined to 0 or 1 in front of this source (four programs).
+// TEXTURED, FLAT and PIXEL_FOG are defined to 0 or 1 in front of this source (six programs).
 const char* kWaterFs = R"(
 in vec3 vWorld;
 in float vFog;
@@ -280,7 +280,6 @@ void main() {
   // Tiles so far away that every pixel on them covers a good part of a wavelength, where the
   // waves below have flattened out completely. They are one quad each: fog per pixel.
   vec3 n = vec3(0.0, 1.0, 0.0);
-  float fog = fogAmount(dist);
 #else
   // Waves flatten where a pixel covers a good part of a wavelength: there they would only make
   // moire. The footprint is the pixel's size on the water (derivatives of the position).
@@ -294,6 +293,10 @@ void main() {
   float r = 0.05 * (1.0 - smoothstep(0.06, 0.2, footprint * 4.7)) *
             waveCos(k * 4.7 * (vWorld.x * 0.8 + vWorld.z * 0.6) + uWaveN.w * 2.3);
   vec3 n = normalize(vec3(-(a * (c1 - 0.7 * c2) + r), 1.0, -(a * 0.7 * c2 - r)));
+#endif
+#if PIXEL_FOG
+  float fog = fogAmount(dist);
+#else
   float fog = vFog;
 #endif
   vec4 base = uWaterColor;
@@ -366,10 +369,13 @@ ShaderSources sunShader() { return {kSunVs, kSunFs}; }
 
 ShaderSources skyCubeShader() { return {kSkyVs, kSkyCubeFs}; }
 
-ShaderSources waterShader(bool textured, bool flat) {
+ShaderSources waterShader(bool textured, WaterTiles tiles) {
+  const bool flat = tiles == WaterTiles::Flat, quads = tiles != WaterTiles::Grid;
   return {std::string(kLightingGlsl) + kWaterVs,
           std::string(textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") +
-              (flat ? "#define FLAT 1\n" : "#define FLAT 0\n") + kLightingGlsl + kWaterFs};
+              (flat ? "#define FLAT 1\n" : "#define FLAT 0\n") +
+              (quads ? "#define PIXEL_FOG 1\n" : "#define PIXEL_FOG 0\n") + kLightingGlsl +
+              kWaterFs};
 }
 
 ShaderSources particleShader() { return {kParticleVs, kParticleFs}; }

@@ -21,7 +21,10 @@ ShaderSources skyDomeShader();
 ShaderSources sunShader();
 // A cube map sky over the whole viewport.
 ShaderSources skyCubeShader();
-ShaderSources waterShader(bool textured, bool flat);
+// How a water program takes its tiles: the grid with waves in the vertices, one quad a tile with
+// waves per pixel only, or one flat quad a tile past where the waves are gone.
+enum class WaterTiles { Grid, Quad, Flat };
+ShaderSources waterShader(bool textured, WaterTiles tiles);
 ShaderSources particleShader();
 
 }  // namespace rw::desktop
