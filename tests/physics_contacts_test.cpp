@@ -211,6 +211,24 @@ TEST(PhysicsContacts, IsTriggerSwitchesAtRunTime) {
   EXPECT_LT(b->transform().position().z, 0);
 }
 
+// A kinematic body makes no pair with a static one; switched to dynamic where it already
+// touches it, the pair must be found without either of them moving, and go when switched back.
+TEST(PhysicsContacts, BodyKindSwitchedAtRestMakesAndDropsItsPairs) {
+  World w;
+  Log log;
+  probe(ground(w), log);
+  Object* b = restingBall(w, "Ball", Vec3(0, 0.49f, 0));
+  auto* rb = b->getComponent<Rigidbody>();
+  rb->isKinematic = true;
+  run(w, 0.2);
+  EXPECT_EQ(log.enter, 0);
+  rb->isKinematic = false;
+  run(w, 0.2);
+  EXPECT_EQ(log.enter, 1);
+  rb->isKinematic = true;
+  run(w, 0.2);
+  EXPECT_EQ(log.exit, 1);
+}
 TEST(PhysicsContacts, ChildColliderReportsToItsObjectAndTheBodysObject) {
   World w;
   Log groundLog, heliLog, skidLog;
