@@ -161,6 +161,7 @@ TEST_F(SoundFiles, ClipsLoadByPathOnceAndBadOnesAreNull) {
   ASSERT_TRUE(beep);
   EXPECT_EQ(beep->name, "Sfx/Beep");
   EXPECT_DOUBLE_EQ(beep->length(), 0.5);
+  EXPECT_EQ(beep->sample(10, 0), 0.f);  // nothing left to read, and no read past the end
   EXPECT_EQ(rw::AudioClips::find("Sfx/Beep.wav"), beep);
   EXPECT_EQ(rw::AudioClips::find("Cut"), nullptr);
   EXPECT_EQ(rw::AudioClips::find("Missing"), nullptr);
@@ -191,6 +192,22 @@ TEST_F(SoundFiles, ClipsLoadByPathOnceAndBadOnesAreNull) {
               std::string::npos)
         << e.what();
   }
+}
+
+TEST_F(SoundFiles, ReleasedSamplesKeepTheLengthAndOnlyLoadedClipsLetGo) {
+  auto beep = rw::AudioClips::find("Sfx/Beep");
+  ASSERT_TRUE(beep);
+  rw::AudioClips::releaseSamples(beep.get());
+  EXPECT_TRUE(beep->samples.empty());
+  EXPECT_EQ(beep->frames(), 500u);
+  EXPECT_DOUBLE_EQ(beep->length(), 0.5);
+  EXPECT_EQ(beep->sample(10, 0), 0.f);  // nothing left to read, and no read past the end
+  EXPECT_EQ(rw::AudioClips::find("Sfx/Beep"), beep);
+
+  auto made = std::make_shared<rw::AudioClip>();
+  made->samples.assign(500, 1);
+  rw::AudioClips::releaseSamples(made.get());
+  EXPECT_EQ(made->samples.size(), 500u);
 }
 
 }  // namespace

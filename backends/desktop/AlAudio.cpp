@@ -27,7 +27,10 @@ std::shared_ptr<AlAudio> AlAudio::openDefault() {
     log::info("audio: no output device; running silent");
     return nullptr;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // No effect slots are used, so no voice needs auxiliary sends (their state is about a tenth of
+  // what the context allocates up front).
+  const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* context = alcCreateContext(device, attrs);
   if (!context || !alcMakeContextCurrent(context)) {
     log::info("audio: cannot start a context on the output device; running silent");
     if (context) alcDestroyContext(context);
@@ -81,6 +84,8 @@ ALuint AlAudio::bufferFor(const std::shared_ptr<const AudioClip>& clip, bool mon
   b.clip = clip;
   ALuint& buf = mono || clip->channels == 1 ? b.mono : b.native;
   if (buf) return buf;
+  if (clip->samples.empty()) return 0;  // let go by an earlier output: silent
+  alGetError();
   alGenBuffers(1, &buf);
   if (clip->channels == 1 || !mono) {
     alBufferData(buf, clip->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
@@ -94,6 +99,14 @@ ALuint AlAudio::bufferFor(const std::shared_ptr<const AudioClip>& clip, bool mon
     alBufferData(buf, AL_FORMAT_MONO16, m.data(), static_cast<ALsizei>(m.size() * 2),
                  clip->sampleRate);
   }
+  if (alGetError() != AL_NO_ERROR) {
+    // AL holds nothing: keep our copy and try again with the next voice.
+    alDeleteBuffers(1, &buf);
+    buf = 0;
+    return 0;
+  }
+  // AL keeps its own copy; once it has every form this clip can take, ours is dead weight.
+  if (clip->channels == 1 || (b.native && b.mono)) AudioClips::releaseSamples(clip.get());
   return buf;
 }
 
@@ -219,6 +232,8 @@ int audioSelfTest() {
                           kRate,
                           ALC_HRTF_SOFT,
                           ALC_FALSE,
+                          ALC_MAX_AUXILIARY_SENDS,
+                          0,
                           0};
   ALCcontext* context = alcCreateContext(device, attrs);
   if (!context) {

@@ -129,7 +129,7 @@ std::shared_ptr<AudioClip> loadWavFile(const std::filesystem::path& file, std::s
 namespace {
 
 struct CacheEntry {
-  std::shared_ptr<const AudioClip> clip;
+  std::shared_ptr<AudioClip> clip;
   std::optional<ContentError> error;
   bool logged = false;
 };
@@ -177,6 +177,15 @@ std::shared_ptr<const AudioClip> AudioClips::load(const std::string& path) {
 }
 
 void AudioClips::clearCache() { clipCache().clear(); }
+
+void AudioClips::releaseSamples(const AudioClip* clip) {
+  for (auto& [file, e] : clipCache()) {
+    if (e.clip.get() != clip || e.clip->samples.empty()) continue;
+    e.clip->releasedFrames = e.clip->frames();
+    std::vector<int16_t>().swap(e.clip->samples);
+    return;
+  }
+}
 
 std::shared_ptr<const AudioClip> ClipRef::get() const {
   if (!resolved_) {

@@ -16,13 +16,20 @@ struct AudioClip {
   std::string name;  // the content path it was loaded by
   int channels = 1;
   int sampleRate = 44100;  // frames per second
+  // Empty once an output that keeps its own copy has let them go (AudioClips::releaseSamples);
+  // the length stays.
   std::vector<int16_t> samples;
+  size_t releasedFrames = 0;
 
-  size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }
+  size_t frames() const {
+    if (channels <= 0) return 0;
+    return samples.empty() ? releasedFrames : samples.size() / channels;
+  }
   double length() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0; }
-  // -1..1
+  // -1..1; 0 once the samples have been let go.
   float sample(size_t frame, int channel) const {
-    return samples[frame * channels + channel] / 32768.f;
+    const size_t i = frame * channels + channel;
+    return i < samples.size() ? samples[i] / 32768.f : 0.f;
   }
 };
 
@@ -42,6 +49,9 @@ class AudioClips {
   // The same, throwing ContentError "content/sounds/PATH.wav:0: reason" instead of logging.
   static std::shared_ptr<const AudioClip> load(const std::string& path);
   static void clearCache();
+  // For an output that has copied every form of a clip it may play: the loaded copy of the
+  // samples is freed for the rest of the run. Clips made in memory are left as they are.
+  static void releaseSamples(const AudioClip* clip);
 };
 
 // A clip field by content path. Reading a scene loads the clip at once, so a bad sound stops the
