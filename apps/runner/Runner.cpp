@@ -194,9 +194,8 @@ class Session {
   }
 
  private:
-  // Seconds of play so far: the world's clock when stepping exactly (a load a timer asked for
-  // steps it back to when the timer fell due), else the wall clock's sum.
-  double played() const { return wallClock_ ? clock_ : world_.time().unscaledTime(); }
+  // Seconds of play so far: frames / fps when stepping exactly, else the wall clock's sum.
+  double played() const { return wallClock_ ? clock_ : static_cast<double>(frames_) / o_.fps; }
   // As "t" reports it.
   double now() const { return roundTime(played()); }
 

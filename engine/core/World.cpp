@@ -73,9 +73,6 @@ void World::forEachSystem(const std::function<void(System&)>& fn) {
 
 void World::frame(double unscaledDt) {
   current_ = this;
-  // Asked for after the last frame's end (a system's end-of-frame step, a tap between frames):
-  // the load belongs to that moment, not to this frame's end.
-  loadPending();
   if (unscaledDt < 0) unscaledDt = 0;
   const double scaled = unscaledDt * time_.timeScale_;
   time_.unscaledDeltaTime_ = static_cast<float>(unscaledDt);
@@ -115,7 +112,15 @@ void World::frame(double unscaledDt) {
   runSequences(true);
 
   processDestroys();
-  loadPending();
+  if (pendingScene_ >= 0) {
+    int index = pendingScene_;
+    pendingScene_ = -1;
+    try {
+      loadSceneNow(index);
+    } catch (const std::exception& e) {
+      log::error("scene {} failed to load: {}", index, e.what());
+    }
+  }
   sweepSequences();
   forEachSystem([&](System& s) { s.endFrame(); });
 }
@@ -800,38 +805,6 @@ void World::loadScene(int index) {
     return;
   }
   pendingScene_ = index;
-  pendingLate_ = lateBy_;
-  pendingLateUnscaled_ = lateByUnscaled_;
-}
-
-void World::loadPending() {
-  if (pendingScene_ < 0) return;
-  const int index = pendingScene_;
-  pendingScene_ = -1;
-  // A load a timer asked for starts the new scene's clock when the timer fell due, so its frames
-  // fall at the same times after the load at any frame rate. The clocks step back by less than
-  // a frame, which only the kept objects can see.
-  time_.time_ -= pendingLate_;
-  time_.unscaledTime_ -= pendingLateUnscaled_;
-  pendingLate_ = pendingLateUnscaled_ = 0;
-  gameClock_ = time_.time_;
-  realClock_ = time_.unscaledTime_;
-  try {
-    loadSceneNow(index);
-  } catch (const std::exception& e) {
-    log::error("scene {} failed to load: {}", index, e.what());
-  }
-}
-
-void World::setLate(double late, bool unscaled, double& savedScaled, double& savedUnscaled) {
-  savedScaled = lateBy_;
-  savedUnscaled = lateByUnscaled_;
-  // Never more than this frame: a call that waited out a pause is late by its last frame only.
-  late = std::clamp(late, 0.0,
-                    static_cast<double>(unscaled ? time_.unscaledDeltaTime_ : time_.deltaTime_));
-  const double scale = time_.timeScale_;
-  lateBy_ = unscaled ? late * scale : late;
-  lateByUnscaled_ = unscaled ? late : (scale > 0 ? late / scale : 0);
 }
 
 bool World::loadScene(std::string_view name) {
@@ -888,8 +861,7 @@ TimerId World::schedule(Component* owner, float delay, float repeat, std::functi
   Timer t;
   t.id = nextTimer_++;
   t.unscaled = unscaled;
-  t.due = (unscaled ? time_.unscaledTime_ - lateByUnscaled_ : time_.time_ - lateBy_) +
-          std::max(0.f, delay);
+  t.due = (unscaled ? time_.unscaledTime_ : time_.time_) + std::max(0.f, delay);
   t.repeat = repeat;
   t.owner = owner ? owner->handle_ : HandleId{};
   t.name = std::move(name);
@@ -938,17 +910,11 @@ void World::runTimers() {
       continue;
     }
     std::function<void()> fn = it->fn;
-    const double late = (it->unscaled ? time_.unscaledTime_ : time_.time_) - it->due;
-    const bool unscaled = it->unscaled;
     if (it->repeat > 0)
       it->due += it->repeat;
     else
       it->fn = nullptr;
-    double savedScaled, savedUnscaled;
-    setLate(late, unscaled, savedScaled, savedUnscaled);
     fn();  // may push to timers_: `it` is not used after this
-    lateBy_ = savedScaled;
-    lateByUnscaled_ = savedUnscaled;
   }
   timers_.erase(
       std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.fn; }),
@@ -1036,22 +1002,14 @@ void World::runSequences(bool endOfFrame) {
     }
     if (!ready) continue;
     std::coroutine_handle<> point = st.resumePoint;
-    const WaitKind kind = st.kind;
     st.carry = st.kind == WaitKind::GameSeconds ? st.until : -1;
     st.kind = WaitKind::None;
     st.predicate = nullptr;
     Sequence::Handle root = s.root;
     SequenceId id = s.id;
-    double savedScaled = lateBy_, savedUnscaled = lateByUnscaled_;
-    if (st.carry >= 0)
-      setLate(gameClock_ - st.until, false, savedScaled, savedUnscaled);
-    else if (kind == WaitKind::RealSeconds)
-      setLate(realClock_ - st.until, true, savedScaled, savedUnscaled);
     ++resuming_;
     point.resume();
     --resuming_;
-    lateBy_ = savedScaled;
-    lateByUnscaled_ = savedUnscaled;
     if (!root.done()) root.promise().ownState.carry = -1;
     if (root.done())
       for (auto& e : sequences_)

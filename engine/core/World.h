@@ -135,8 +135,7 @@ class World {
   // [SECTION] Scenes
   void setSceneSource(SceneSource* source) { sceneSource_ = source; }
   SceneSource* sceneSource() const { return sceneSource_; }
-  // Requests a load at the end of the frame, or at the start of the next when asked for after
-  // it (a later request wins).
+  // Requests a load at the end of the frame (a later request in the same frame wins).
   void loadScene(int buildIndex);
   bool loadScene(std::string_view name);  // false when the name is unknown
   void reloadScene() { loadScene(activeSceneIndex_); }
@@ -276,12 +275,6 @@ class World {
   int activeSceneIndex_ = -1;
   std::string activeSceneName_;
   int pendingScene_ = -1;
-  // While a timer's or a timed wait's code runs: how long ago it fell due, on each clock (at
-  // most a frame). Calls it schedules and a load it asks for count from then, not the frame.
-  double lateBy_ = 0, lateByUnscaled_ = 0;
-  double pendingLate_ = 0, pendingLateUnscaled_ = 0;
-  void loadPending();
-  void setLate(double late, bool unscaled, double& savedScaled, double& savedUnscaled);
 
   std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> tagged_;
   mutable std::vector<uint32_t> scratchKey_;
