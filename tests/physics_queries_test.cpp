@@ -104,6 +104,47 @@ TEST_F(PhysicsQueries, RaycastDownHitsTerrainAndAllHitsComeInOrder) {
                              [](auto& a, auto& b) { return a.distance < b.distance; }));
 }
 
+// A ray from inside its own object answers as raycastAll's first hit of anything else, to the
+// bit: past a whole body, past one part of a body to its other part, and between two colliders
+// met at the same distance (the second one added here, a twin of the box).
+TEST_F(PhysicsQueries, RaycastPastSelfIsTheFirstOtherHitOfRaycastAll) {
+  Object* twin = make("Twin", Vec3(0, 0, 10), 1);
+  twin->addComponent<BoxCollider>()->size = Vec3(2);
+  w.frame(Time::kFixedStep);
+  struct Case {
+    Object* self;
+    Vec3 origin, direction;
+    bool triggers;
+  } cases[] = {
+      {box, Vec3(0, 0, 10), Vec3(0, 0, 1), false},    // the sphere
+      {body, Vec3(0, 0, 30), Vec3(0, 0, -1), false},  // back to the sphere
+      {front, Vec3(0, 0, 29), Vec3(0, 0, 1), false},  // its sibling part
+      {zone, Vec3(0, 0, 5), Vec3(0, 0, 1), true},     // box and twin tie
+      {sphere, Vec3(0, 0, 20), Vec3(0, 0, -1), true},
+      {sphere, Vec3(0, 0, 20), Vec3(0, 1, 0), false},  // nothing else
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.self->name);
+    const Object* expect = nullptr;
+    RaycastHit want;
+    for (const RaycastHit& h : pw->raycastAll(c.origin, c.direction, 50, Layers::kAll, c.triggers))
+      if (h.object != c.self && !h.object->isChildOf(*c.self)) {
+        want = h;
+        expect = h.object;
+        break;
+      }
+    RaycastHit hit;
+    ASSERT_EQ(pw->raycastPast(*c.self, c.origin, c.direction, hit, 50, Layers::kAll, c.triggers),
+              expect != nullptr);
+    if (!expect) continue;
+    EXPECT_EQ(hit.object, expect);
+    EXPECT_EQ(hit.collider, want.collider);
+    EXPECT_EQ(hit.distance, want.distance);
+    EXPECT_EQ(hit.point, want.point);
+    EXPECT_EQ(hit.normal, want.normal);
+  }
+}
+
 // The ground's own ray walk stops past its first hit: what lies before that hit, or beyond it
 // with the ground masked out, is still found, with one ground tile or two.
 TEST_F(PhysicsQueries, RaycastThroughThingsAndGround) {

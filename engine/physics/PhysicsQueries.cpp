@@ -106,6 +106,32 @@ struct AllRay : RayCallback {
   }
 };
 
+// AllRay without the colliders of one hierarchy: what it collects of the others is the same.
+struct PastRay : AllRay {
+  PastRay(const btVector3& f, const btVector3& t, const Object& s) : AllRay(f, t), self(&s) {}
+  const Object* self;
+  bool own(const ColliderSlot* s) const {
+    if (!s) return false;
+    const Object& o = s->collider->object();
+    return &o == self || o.isChildOf(*self);
+  }
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (ColliderSlot* s = ownerSlot(o); s && own(s)) return false;
+    if (BodySlot* b = bodySlotOf(o)) {
+      bool allOwn = !b->children.empty();
+      for (const ColliderSlot* s : b->children) allOwn = allOwn && (!s || own(s));
+      if (allOwn) return false;
+    }
+    return AllRay::needsCollision(p);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    if (own(colliderAt(r.m_collisionObject, partOf(r.m_localShapeInfo))))
+      return m_closestHitFraction;
+    return AllRay::addSingleResult(r, normalInWorldSpace);
+  }
+};
+
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
   QueryFilter filter;
   ColliderSlot* slot = nullptr;
@@ -227,6 +253,44 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
     out.push_back(makeHit(*h.slot, origin + dir * (len * h.fraction), facing(rw3(h.normal), dir),
                           len * h.fraction));
   return out;
+}
+
+bool PhysicsWorld::raycastPast(const Object& self, Vec3 origin, Vec3 direction, RaycastHit& hit,
+                               float maxDistance, uint32_t layerMask, bool hitTriggers) {
+  Vec3 dir;
+  float len;
+  if (!rayEnds(direction, maxDistance, dir, len)) return false;
+  impl_->flushStructure();
+  if (!clipToWorld(impl_->broadphase, origin, dir, 0.f, len)) return false;
+  const btVector3 from = bt(origin), to = bt(origin + dir * len);
+  PastRay cb(from, to, self);
+  cb.filter = {layerMask, hitTriggers};
+  impl_->dyn.rayTest(from, to, cb);
+  const AllRay::Hit* first = nullptr;
+  bool tie = false, nan = false;
+  for (const AllRay::Hit& h : cb.hits) {
+    if (std::isnan(h.fraction)) {
+      nan = true;
+    } else if (!first || h.fraction < first->fraction) {
+      first = &h;
+      tie = false;
+    } else if (h.fraction == first->fraction) {
+      tie = true;
+    }
+  }
+  if (tie || nan) {
+    // Which of equal fractions comes first is up to raycastAll's sort: take its answer.
+    for (const RaycastHit& h : raycastAll(origin, direction, maxDistance, layerMask, hitTriggers))
+      if (h.object && h.object != &self && !h.object->isChildOf(self)) {
+        hit = h;
+        return true;
+      }
+    return false;
+  }
+  if (!first) return false;
+  const float f = first->fraction;
+  hit = makeHit(*first->slot, origin + dir * (len * f), facing(rw3(first->normal), dir), len * f);
+  return true;
 }
 
 bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,

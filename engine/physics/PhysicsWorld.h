@@ -85,6 +85,11 @@ class PhysicsWorld : public System {
   // Every collider the ray crosses, nearest first, one hit per collider.
   std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                      uint32_t layerMask = Layers::kAll, bool hitTriggers = false);
+  // raycastAll's first hit outside `self` and its children, for a ray that starts inside its
+  // own body; colliders of `self` are not tested at all.
+  bool raycastPast(const Object& self, Vec3 origin, Vec3 direction, RaycastHit& hit,
+                   float maxDistance = kInfinity, uint32_t layerMask = Layers::kAll,
+                   bool hitTriggers = false);
   // A sphere of `radius` swept from origin along direction; colliders the sphere already
   // overlaps at the start are not reported.
   bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
@@ -140,6 +145,11 @@ inline std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction,
                                           uint32_t layerMask = Layers::kAll,
                                           bool hitTriggers = false) {
   return world().raycastAll(origin, direction, maxDistance, layerMask, hitTriggers);
+}
+inline bool raycastPast(const Object& self, Vec3 origin, Vec3 direction, RaycastHit& hit,
+                        float maxDistance = PhysicsWorld::kInfinity,
+                        uint32_t layerMask = Layers::kAll, bool hitTriggers = false) {
+  return world().raycastPast(self, origin, direction, hit, maxDistance, layerMask, hitTriggers);
 }
 inline bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
                        float maxDistance = PhysicsWorld::kInfinity,

@@ -10,14 +10,6 @@
 #include "game/player/HelicopterController.h"
 #include "game/units/EnemyTankAI.h"
 
-namespace {
-
-bool sameHierarchy(const rw::Object& a, const rw::Object& root) {
-  return &a == &root || a.isChildOf(root);
-}
-
-}  // namespace
-
 bool EnemyAircraftMovement::playing() const {
   const GameManager* gm = gameManager.get();
   return gm && Player && gm->CurrentGameState == GameManager::GameState::GamePlay;
@@ -89,20 +81,17 @@ void EnemyAircraftMovement::avoidObstacle() {
   const rw::Vec3 origin = transform().position() + rw::Vec3(1, 0, 4);
   // The ray starts inside the aircraft's own body; its own colliders are not obstacles, nor are
   // shots in flight (met by one frame's ray or not, by the frame rate).
-  const auto hits =
-      rw::physics::raycastAll(origin, transform().forward(), RaycastLength,
-                              rw::Layers::kAll & ~rw::Layers::mask({"Ignore Raycast"}));
-  for (const rw::RaycastHit& hit : hits) {
-    if (!hit.object || sameHierarchy(*hit.object, object())) continue;
-    RaycastLength = kObstacleRayLength;
-    const std::string& tag = hit.object->tag;
-    if (tag == "Untagged" || tag == "enemyheli") {
-      if (glm::distance(hit.point, transform().position()) < kObstacleNear && target)
-        target->transform().setPosition(rw::Vec3(hit.point.x, hit.point.y + kObstacleClimb,
-                                                 hit.object->transform().position().z));
-      RaycastLength = OrgRayLenght;
-    }
-    break;
+  rw::RaycastHit hit;
+  if (!rw::physics::raycastPast(object(), origin, transform().forward(), hit, RaycastLength,
+                                rw::Layers::kAll & ~rw::Layers::mask({"Ignore Raycast"})))
+    return;
+  RaycastLength = kObstacleRayLength;
+  const std::string& tag = hit.object->tag;
+  if (tag == "Untagged" || tag == "enemyheli") {
+    if (glm::distance(hit.point, transform().position()) < kObstacleNear && target)
+      target->transform().setPosition(rw::Vec3(hit.point.x, hit.point.y + kObstacleClimb,
+                                               hit.object->transform().position().z));
+    RaycastLength = OrgRayLenght;
   }
 }
 
