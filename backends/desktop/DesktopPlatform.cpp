@@ -327,7 +327,7 @@ void DesktopPlatform::open(World& world) {
 
   const char* want = std::getenv("RW_GL");
   const bool forceEs = want && std::string(want) == "es";
-  auto tryContext = [&](bool es, int stencil) -> bool {
+  auto tryContext = [&](bool es) -> bool {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -335,8 +335,7 @@ void DesktopPlatform::open(World& world) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // Open water marks its pixels for the sky; the renderer does without where there is none.
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!bench) flags |= SDL_WINDOW_RESIZABLE;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -352,8 +351,7 @@ void DesktopPlatform::open(World& world) {
     s.es = es;
     return true;
   };
-  const auto tryBoth = [&](bool es) { return tryContext(es, 8) || tryContext(es, 0); };
-  if (!(forceEs ? tryBoth(true) : (tryBoth(false) || tryBoth(true))))
+  if (!(forceEs ? tryContext(true) : (tryContext(false) || tryContext(true))))
     throw std::runtime_error(std::string("cannot open a window with OpenGL 3.3 or GLES 3.0: ") +
                              SDL_GetError());
   SDL_SetWindowMinimumSize(s.window, kMinWidth, kMinHeight);

@@ -79,9 +79,8 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [k, t] : terrains_) release(t.mesh);
   for (auto& [k, c] : cubes_) glDeleteTextures(1, &c);
   for (GLuint p : {litProgram_, litFlatProgram_, depthProgram_, skyProgram_, sunProgram_,
-                   skyCubeProgram_, particleProgram_})
-    if (p) glDeleteProgram(p);
-  for (GLuint p : waterPrograms_)
+                   skyCubeProgram_, particleProgram_, waterPrograms_[0], waterPrograms_[1],
+                   waterPrograms_[2], waterPrograms_[3], waterPrograms_[4], waterPrograms_[5]})
     if (p) glDeleteProgram(p);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -104,7 +103,7 @@ bool SceneRenderer::init() {
   skyDome_ = buildSkyDome();
   particleProgram_ = compile("particles", particleShader());
   if (!litProgram_ || !litFlatProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
-      !particleProgram_ || !waterProgram(false, WaterTiles::Grid, false))
+      !particleProgram_ || !waterProgram(false, WaterTiles::Grid))
     return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -123,23 +122,13 @@ bool SceneRenderer::init() {
 
 // Programs a scene may never use are compiled on first use: each costs a software rasteriser
 // compile time and memory for its code.
-GLuint SceneRenderer::waterProgram(bool textured, WaterTiles tiles, bool open) {
-  const int i = (open ? 6 : 0) + (textured ? 3 : 0) + static_cast<int>(tiles);
+GLuint SceneRenderer::waterProgram(bool textured, WaterTiles tiles) {
+  const int i = (textured ? 3 : 0) + static_cast<int>(tiles);
   if (waterTried_[i]) return waterPrograms_[i];
   waterTried_[i] = true;
-  static const char* const names[12] = {"water",
-                                        "waterQuads",
-                                        "waterFlat",
-                                        "waterTextured",
-                                        "waterTexturedQuads",
-                                        "waterTexturedFlat",
-                                        "waterOpen",
-                                        "waterOpenQuads",
-                                        "waterOpenFlat",
-                                        "waterOpenTextured",
-                                        "waterOpenTexturedQuads",
-                                        "waterOpenTexturedFlat"};
-  const ShaderSources src = waterShader(textured, tiles, open);
+  static const char* const names[6] = {"water",         "waterQuads",         "waterFlat",
+                                       "waterTextured", "waterTexturedQuads", "waterTexturedFlat"};
+  const ShaderSources src = waterShader(textured, tiles);
   GLuint p = compileProgram(names[i], src.vertex, src.fragment);
   if (p && textured) {
     glUseProgram(p);
@@ -365,16 +354,6 @@ void SceneRenderer::render(World& world, int width, int height) {
   target_ = static_cast<GLuint>(target);
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-  if (stencilTarget_ != target_) {
-    stencilTarget_ = target_;
-    GLint bits = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER,
-                                          target_ ? GL_DEPTH_STENCIL_ATTACHMENT : GL_STENCIL,
-                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    hasStencil_ = bits > 0;
-  }
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
   glClearColor(0, 0, 0, 1);
@@ -638,7 +617,6 @@ const std::vector<char>& SceneRenderer::dryTiles(const WaterSurface& w) {
   for (int t = 0; t < kWaterTiles * kWaterTiles; ++t) {
     const Vec4 r = waterTile(w.size, t);
     const float x0 = r.x, z0 = r.y, x1 = r.z, z1 = r.w;
-    bool touched = false;
     for (const TerrainRef& tr : terrainRefs_) {
       // The tile's corners in the terrain's grid; a tile is dry when every sample around it
       // stands above the highest wave, so the terrain hides all of it.
@@ -651,8 +629,6 @@ const std::vector<char>& SceneRenderer::dryTiles(const WaterSurface& w) {
         hi = glm::max(hi, Vec2(l.x, l.z));
       }
       const float cs = f.cellSize();
-      if (hi.x > -cs && hi.y > -cs && lo.x < f.sizeX() + cs && lo.y < f.sizeZ() + cs)
-        touched = true;
       if (lo.x < 0 || lo.y < 0 || hi.x > f.sizeX() || hi.y > f.sizeZ()) continue;
       const auto cell = [](float v) { return math::saturatingCast<int>(v); };
       const int ix0 = std::max(0, cell(std::floor(lo.x / cs)) - 1);
@@ -665,11 +641,10 @@ const std::vector<char>& SceneRenderer::dryTiles(const WaterSurface& w) {
         for (int ix = ix0; ix <= ix1 && covered; ++ix)
           if (f.sample(ix, iz) + baseY <= top) covered = false;
       if (covered) {
-        d.tiles[t] = kTileDry;
+        d.tiles[t] = 1;
         break;
       }
     }
-    if (!touched) d.tiles[t] = kTileOpen;
   }
   return d.tiles;
 }
@@ -709,26 +684,13 @@ void SceneRenderer::renderCamera(World& world, const Camera& camera) {
   drawTerrain(camera, shadowed);
   if (flushWithinFrame_) glFlush();
 
-  // Sky behind everything drawn so far: only uncovered pixels run its shader. Water with
-  // nothing but the gradient sky behind it goes first, opaque, and marks its pixels so the sky
-  // skips them.
-  const Material* sky = camera.skyMaterial.get();
-  if (!sky) sky = settings.skyMaterial.get();
-  const bool skybox = camera.clearFlags == CameraClear::Skybox;
-  bool open = false;
-  if (skybox && hasStencil_ && !(sky && sky->isSky && sky->sky.hasFaces()) &&
-      !sunReachesWater(camera, lights)) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 1, 0xff);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    open = drawWater(rworld, camera, lights, WaterPass::Open, sky);
-    glStencilFunc(GL_EQUAL, 0, 0xff);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    if (!open) glDisable(GL_STENCIL_TEST);
+  // Sky behind everything drawn so far: only uncovered pixels run its shader.
+  if (camera.clearFlags == CameraClear::Skybox) {
+    const Material* sky = camera.skyMaterial.get();
+    if (!sky) sky = settings.skyMaterial.get();
+    drawSky(camera, sky, settings, lights.sunTowards, lights.sunColor);
   }
-  if (skybox) drawSky(camera, sky, settings, lights.sunTowards, lights.sunColor);
-  glDisable(GL_STENCIL_TEST);
-  drawWater(rworld, camera, lights, open ? WaterPass::Rest : WaterPass::All, sky);
+  drawWater(rworld, camera, lights);
   drawBlended();
   drawParticles(world, camera, settings);
   glBindVertexArray(0);
@@ -762,18 +724,16 @@ bool SceneRenderer::beginCamera(const Camera& camera) {
   glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   const Color bg = camera.backgroundColor;
-  // With the depth buffer the stencil costs nothing more to clear.
-  const GLbitfield depth = GL_DEPTH_BUFFER_BIT | (hasStencil_ ? GL_STENCIL_BUFFER_BIT : 0);
   switch (camera.clearFlags) {
     case CameraClear::Skybox:
-      glClear(depth);
+      glClear(GL_DEPTH_BUFFER_BIT);
       break;
     case CameraClear::SolidColor:
       glClearColor(bg.r, bg.g, bg.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | depth);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     case CameraClear::DepthOnly:
-      glClear(depth);
+      glClear(GL_DEPTH_BUFFER_BIT);
       break;
   }
   return true;
@@ -964,30 +924,9 @@ void SceneRenderer::drawTerrain(const Camera& camera, bool shadowed) {
   }
 }
 
-bool SceneRenderer::sunReachesWater(const Camera& camera, const FrameLights& lights) {
-  // The sun's quad (glow included) reaches about 0.57 rad from its centre; water seen from above
-  // lies below the horizon.
-  const Vec3 fwd = camera.transform().forward();
-  const bool drawn = glm::length(lights.sunColor) > 0.01f && lights.sunTowards.y > -0.05f &&
-                     glm::dot(lights.sunTowards, fwd) > 0.1f;
-  return drawn && lights.sunTowards.y < 0.6f;
-}
-
-SceneRenderer::SkyGradient SceneRenderer::skyGradient(const Material* sky,
-                                                      const RenderSettings& s) {
-  const SkyDesc d = sky && sky->isSky ? sky->sky : SkyDesc{};
-  // A plain material (no sky block) tints the default gradient with its colour.
-  const Vec3 tint = sky && !sky->isSky ? rgb(sky->color) : Vec3(1);
-  return {rgb(d.top) * tint, rgb(d.horizon) * tint, rgb(d.bottom) * tint, s.fog ? 0.85f : 0.f};
-}
-
-bool SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera, const FrameLights& lights,
-                              WaterPass pass, const Material* sky) {
+void SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera,
+                              const FrameLights& lights) {
   const RenderSettings& settings = rworld.settings();
-  const bool openPass = pass == WaterPass::Open;
-  const SkyGradient dome = skyGradient(sky, settings);
-  const Vec3 eye = camera.transform().position();
-  bool drewOpen = false;
   const Frustum frustum = camera.frustum();
   const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
   SkyDesc skyColors;
@@ -1004,13 +943,6 @@ bool SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera, const F
     const Material* mat = w->material.get();
     Color color = mat ? mat->color : Color{0.10f, 0.33f, 0.50f, 0.85f};
     const bool blend = !mat || mat->transparent || mat->additive;
-    // The open programs blend over the dome's lower half: the eye must be above every wave.
-    const bool canOpen = blend && !(mat && mat->additive) &&
-                         eye.y > w->transform().position().y + w->waveAmplitude + 0.01f;
-    if (openPass && !canOpen) continue;
-    const TileFilter filter =
-        openPass ? TileFilter::Open
-                 : (pass == WaterPass::Rest && canOpen ? TileFilter::NotOpen : TileFilter::All);
     const GlTexture* tex = nullptr;
     if (mat && !mat->texture.empty()) {
       tex = &textures_.get(contentRoot_, mat->texture);
@@ -1023,9 +955,9 @@ bool SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera, const F
     const float vertexAmp =
         w->waveLength > 0 ? w->waveAmplitude * std::clamp(w->waveLength / 4 / cell, 0.f, 1.f) : 0.f;
     const bool textured = tex != nullptr;
-    const GLuint programs[3] = {waterProgram(textured, WaterTiles::Grid, openPass),
-                                waterProgram(textured, WaterTiles::Quad, openPass),
-                                waterProgram(textured, WaterTiles::Flat, openPass)};
+    const GLuint programs[3] = {waterProgram(textured, WaterTiles::Grid),
+                                waterProgram(textured, WaterTiles::Quad),
+                                waterProgram(textured, WaterTiles::Flat)};
     if (!programs[0]) continue;
     constexpr float kNever = std::numeric_limits<float>::infinity();
     const float flatFrom = programs[2] ? flatWaterDistance(*w, camera) : kNever;
@@ -1044,17 +976,10 @@ bool SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera, const F
       setUniform(loc(wp, "uSkyTop"), rgb(skyColors.top));
       setUniform(loc(wp, "uSkyHorizon"), rgb(settings.fog ? settings.fogColor : skyColors.horizon));
       setUniform(loc(wp, "uUnlit"), mat && mat->unlit ? 1.f : 0.f);
-      if (openPass) {
-        setUniform(loc(wp, "uDomeHorizon"), dome.horizon);
-        setUniform(loc(wp, "uDomeBottom"), dome.bottom);
-        setUniform(loc(wp, "uDomeFogMix"), dome.fogMix);
-      }
     }
     if (tex) glBindTexture(GL_TEXTURE_2D, tex->id);
     glDisable(GL_CULL_FACE);
-    if (openPass) {
-      glDepthMask(GL_FALSE);
-    } else if (blend) {
+    if (blend) {
       glEnable(GL_BLEND);
       if (mat && mat->additive)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -1062,11 +987,10 @@ bool SceneRenderer::drawWater(RenderWorld& rworld, const Camera& camera, const F
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
-    drewOpen |= drawWaterTiles(*w, model, camera, programs, quadFrom, flatFrom, filter);
+    drawWaterTiles(*w, model, camera, programs, quadFrom, flatFrom);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-  return openPass && drewOpen;
 }
 
 float SceneRenderer::flatWaterDistance(const WaterSurface& w, const Camera& camera) {
@@ -1096,9 +1020,8 @@ float SceneRenderer::stillWaterDistance(float vertexAmplitude, const Camera& cam
   return vertexAmplitude * perRadian / 0.5f;
 }
 
-bool SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, const Camera& camera,
-                                   const GLuint programs[3], float quadFrom, float flatFrom,
-                                   TileFilter filter) {
+void SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, const Camera& camera,
+                                   const GLuint programs[3], float quadFrom, float flatFrom) {
   // Runs of neighbouring tiles in view and not under dry land that take the same program, one
   // draw each; tiles wholly beyond the vertices' waves take quads, beyond all waves flat ones.
   glBindVertexArray(waterGrid_.arrays.vao);
@@ -1109,7 +1032,6 @@ bool SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, con
   const GLsizei perTile[3] = {waterGrid_.indices / (kWaterTiles * kWaterTiles), 6, 6};
   const GLsizei firstIndex[3] = {0, waterGrid_.coarseFirst, waterGrid_.coarseFirst};
   int runStart = -1, runKind = -1, bound = -1;
-  bool drew = false;
   auto flush = [&](int end) {
     if (runStart < 0) return;
     if (bound != runKind) glUseProgram(programs[bound = runKind]);
@@ -1120,13 +1042,10 @@ bool SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, con
     ++stats_.drawCalls;
     stats_.triangles += (end - runStart) * per / 3;
     runStart = -1;
-    drew = true;
   };
   for (int t = 0; t < kWaterTiles * kWaterTiles; ++t) {
     int show = -1;  // the program, or none
-    const bool wanted =
-        filter == TileFilter::All || (filter == TileFilter::Open) == (dry[t] == kTileOpen);
-    if (dry[t] != kTileDry && wanted) {
+    if (!dry[t]) {
       const Vec4 r = waterTile(w.size, t);
       Aabb tile;
       tile.encapsulate(Vec3(r.x, -w.waveAmplitude, r.y));
@@ -1144,7 +1063,6 @@ bool SceneRenderer::drawWaterTiles(const WaterSurface& w, const Mat4& model, con
     }
   }
   flush(kWaterTiles * kWaterTiles);
-  return drew;
 }
 
 void SceneRenderer::drawBlended() {
@@ -1193,13 +1111,15 @@ void SceneRenderer::drawSky(const Camera& camera, const Material* sky, const Ren
   } else {
     const GLuint p = skyProgram_;
     glUseProgram(p);
-    const SkyGradient g = skyGradient(sky, s);
+    const SkyDesc d = sky && sky->isSky ? sky->sky : SkyDesc{};
+    // A plain material (no sky block) tints the default gradient with its colour.
+    const Vec3 tint = sky && !sky->isSky ? rgb(sky->color) : Vec3(1);
     setUniform(loc(p, "uViewProj"), camera.viewProjectionMatrix());
     setUniform(loc(p, "uCamPos"), eye);
     setUniform(loc(p, "uRadius"), radius);
-    setUniform(loc(p, "uTop"), g.top);
-    setUniform(loc(p, "uHorizon"), g.horizon);
-    setUniform(loc(p, "uBottom"), g.bottom);
+    setUniform(loc(p, "uTop"), rgb(d.top) * tint);
+    setUniform(loc(p, "uHorizon"), rgb(d.horizon) * tint);
+    setUniform(loc(p, "uBottom"), rgb(d.bottom) * tint);
     setUniform(loc(p, "uSunDir"), sunTowards);
     setUniform(loc(p, "uSunColor"), sunColor);
     setUniform(loc(p, "uFogColor"), rgb(s.fogColor));

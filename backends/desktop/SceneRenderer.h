@@ -89,9 +89,7 @@ class SceneRenderer {
     uint64_t lastFrame = 0;
   };
   struct FrameLights;
-  // Water tiles the terrain hides completely (kTileDry) or has nowhere under them (kTileOpen),
-  // by surface; recomputed when either moves.
-  static constexpr char kTileDry = 1, kTileOpen = 2;
+  // Water tiles the terrain hides completely, by surface; recomputed when either moves.
   struct DryTiles {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
@@ -167,7 +165,7 @@ class SceneRenderer {
   void renderCamera(World& world, const Camera& camera);
   static FrameLights frameLights(const RenderWorld& rworld);
   // Viewport, scissor and the camera's clear; false when the camera covers no pixel.
-  bool beginCamera(const Camera& camera);
+  static bool beginCamera(const Camera& camera);
   // Visible models into opaque_ (front to back) and blended_ (back to front).
   void collectModels(RenderWorld& rworld, const Camera& camera, bool shadowed);
   void bindLitPrograms(const Camera& camera, const FrameLights& lights,
@@ -177,39 +175,24 @@ class SceneRenderer {
   void drawSky(const Camera& camera, const Material* sky, const RenderSettings& settings,
                Vec3 sunTowards, Vec3 sunColor);
   GLuint cubeFor(const Material& sky);
-  struct SkyGradient {
-    Vec3 top, horizon, bottom;
-    float fogMix;
-  };
-  static SkyGradient skyGradient(const Material* sky, const RenderSettings& settings);
-  // Whether the sun's quad can reach below the horizon, behind water.
-  static bool sunReachesWater(const Camera& camera, const FrameLights& lights);
-  // Open: only the tiles with no terrain anywhere under them, opaque over the dome's colour;
-  // Rest: every other tile; All: every tile, blended. Open says whether it drew anything.
-  enum class WaterPass { Open, Rest, All };
-  bool drawWater(RenderWorld& rworld, const Camera& camera, const FrameLights& lights,
-                 WaterPass pass, const Material* sky);
-  enum class TileFilter { All, Open, NotOpen };
+  void drawWater(RenderWorld& rworld, const Camera& camera, const FrameLights& lights);
   // Tiles wholly `quadFrom` metres or more away take programs[1], `flatFrom` or more
-  // programs[2]. Whether it drew anything.
-  bool drawWaterTiles(const WaterSurface& water, const Mat4& model, const Camera& camera,
-                      const GLuint programs[3], float quadFrom, float flatFrom, TileFilter filter);
+  // programs[2].
+  void drawWaterTiles(const WaterSurface& water, const Mat4& model, const Camera& camera,
+                      const GLuint programs[3], float quadFrom, float flatFrom);
   // How far from the camera the water shows no waves any more (infinity: nowhere).
   static float flatWaterDistance(const WaterSurface& water, const Camera& camera);
   // How far from the camera the vertices' waves move the surface less than half a pixel.
   static float stillWaterDistance(float vertexAmplitude, const Camera& camera);
-  GLuint waterProgram(bool textured, WaterTiles tiles, bool open);  // 0 when refused
+  GLuint waterProgram(bool textured, WaterTiles tiles);  // 0 when the driver refused it
   GLuint skyCubeProgram();
   void drawBlended();
   void drawParticles(World& world, const Camera& camera, const RenderSettings& settings);
 
   GLuint litProgram_ = 0, litFlatProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0,
          skyCubeProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0;
-  // untextured grid, quads, flat; the same textured; then all six again for open water
-  GLuint waterPrograms_[12] = {};
-  bool waterTried_[12] = {};
-  GLuint stencilTarget_ = ~0u;
-  bool hasStencil_ = false;
+  GLuint waterPrograms_[6] = {};  // untextured grid, quads, flat; the same textured
+  bool waterTried_[6] = {};
   bool skyCubeTried_ = false;
   GLuint emptyVao_ = 0;
   GLuint instanceVbo_ = 0;

@@ -254,7 +254,7 @@ void main() {
 }
 )";
 
-// TEXTURED, FLAT, PIXEL_FOG and OPEN are defined to 0 or 1 in front of this source.
+// TEXTURED, FLAT and PIXEL_FOG are defined to 0 or 1 in front of this source (six programs).
 const char* kWaterFs = R"(
 in vec3 vWorld;
 in float vFog;
@@ -265,12 +265,6 @@ uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform float uUnlit;
 uniform sampler2D uTex;
-#if OPEN
-// The dome's lower half, as the sky pass colours it, for water with nothing but sky behind.
-uniform vec3 uDomeHorizon;
-uniform vec3 uDomeBottom;
-uniform float uDomeFogMix;
-#endif
 // cos(x) to within 0.001: two parabolas on the wrapped phase. A software rasteriser's cos is a
 // long polynomial after range reduction, and the water runs three on most of the screen.
 float waveCos(float x) {
@@ -322,20 +316,7 @@ void main() {
     col += uSunColor * sp * 1.2;
     alpha = mix(alpha, 1.0, fres * 0.6);
   }
-#if OPEN
-  // Drawn before the sky, opaque: the blend with what is behind happens here, so the sky's
-  // pixels under this water are never shaded.
-  vec3 d = -v;
-  vec3 sky = mix(uDomeHorizon, uDomeBottom, sqrt(max(-d.y, 0.0)));
-  float s = max(dot(d, uSunDir), 0.0);
-  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-  sky += uSunColor * (s4 * 0.10 + s8 * 0.12);
-  float h = clamp(1.0 - abs(d.y) * 4.5, 0.0, 1.0);
-  sky = mix(sky, uFogColor, uDomeFogMix * h * h);
-  fragColor = vec4(mix(sky, mix(col, uFogColor, fog), alpha), 1.0);
-#else
   fragColor = vec4(mix(col, uFogColor, fog), alpha);
-#endif
 }
 )";
 
@@ -388,11 +369,10 @@ ShaderSources sunShader() { return {kSunVs, kSunFs}; }
 
 ShaderSources skyCubeShader() { return {kSkyVs, kSkyCubeFs}; }
 
-ShaderSources waterShader(bool textured, WaterTiles tiles, bool open) {
+ShaderSources waterShader(bool textured, WaterTiles tiles) {
   const bool flat = tiles == WaterTiles::Flat, quads = tiles != WaterTiles::Grid;
   return {std::string(kLightingGlsl) + kWaterVs,
           std::string(textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") +
-              (open ? "#define OPEN 1\n" : "#define OPEN 0\n") +
               (flat ? "#define FLAT 1\n" : "#define FLAT 0\n") +
               (quads ? "#define PIXEL_FOG 1\n" : "#define PIXEL_FOG 0\n") + kLightingGlsl +
               kWaterFs};

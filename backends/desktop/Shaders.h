@@ -24,8 +24,7 @@ ShaderSources skyCubeShader();
 // How a water program takes its tiles: the grid with waves in the vertices, one quad a tile with
 // waves per pixel only, or one flat quad a tile past where the waves are gone.
 enum class WaterTiles { Grid, Quad, Flat };
-// open: drawn opaque over nothing but the gradient sky, blending the dome's colour itself.
-ShaderSources waterShader(bool textured, WaterTiles tiles, bool open = false);
+ShaderSources waterShader(bool textured, WaterTiles tiles);
 ShaderSources particleShader();
 
 }  // namespace rw::desktop
