@@ -106,15 +106,13 @@ struct AllRay : RayCallback {
   }
 };
 
+bool inHierarchy(const Object& o, const Object& root) { return &o == &root || o.isChildOf(root); }
+
 // AllRay without the colliders of one hierarchy: what it collects of the others is the same.
 struct PastRay : AllRay {
   PastRay(const btVector3& f, const btVector3& t, const Object& s) : AllRay(f, t), self(&s) {}
   const Object* self;
-  bool own(const ColliderSlot* s) const {
-    if (!s) return false;
-    const Object& o = s->collider->object();
-    return &o == self || o.isChildOf(*self);
-  }
+  bool own(const ColliderSlot* s) const { return s && inHierarchy(s->collider->object(), *self); }
   bool needsCollision(btBroadphaseProxy* p) const override {
     const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     if (ColliderSlot* s = ownerSlot(o); s && own(s)) return false;
@@ -201,22 +199,33 @@ Vec3 facing(Vec3 n, Vec3 dir) {
   return glm::dot(n, dir) > 0 ? -n : n;
 }
 
+// A ray query's unit direction and length, clipped to what the world holds; false when it
+// can meet nothing.
+bool rayInWorld(PhysicsWorld::Impl& im, Vec3 origin, Vec3 direction, float maxDistance, Vec3& dir,
+                float& len) {
+  if (!rayEnds(direction, maxDistance, dir, len)) return false;
+  im.flushStructure();
+  return clipToWorld(im.broadphase, origin, dir, 0.f, len);
+}
+
+RaycastHit rayHit(const ColliderSlot& s, Vec3 origin, Vec3 dir, float len, float fraction,
+                  const btVector3& normal) {
+  return makeHit(s, origin + dir * (len * fraction), facing(rw3(normal), dir), len * fraction);
+}
+
 }  // namespace
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                            uint32_t layerMask, bool hitTriggers) {
   Vec3 dir;
   float len;
-  if (!rayEnds(direction, maxDistance, dir, len)) return false;
-  impl_->flushStructure();
-  if (!clipToWorld(impl_->broadphase, origin, dir, 0.f, len)) return false;
+  if (!rayInWorld(*impl_, origin, direction, maxDistance, dir, len)) return false;
   const btVector3 from = bt(origin), to = bt(origin + dir * len);
   ClosestRay cb(from, to);
   cb.filter = {layerMask, hitTriggers};
   impl_->dyn.rayTest(from, to, cb);
   if (!cb.slot) return false;
-  const float f = cb.m_closestHitFraction;
-  hit = makeHit(*cb.slot, origin + dir * (len * f), facing(rw3(cb.normal), dir), len * f);
+  hit = rayHit(*cb.slot, origin, dir, len, cb.m_closestHitFraction, cb.normal);
   return true;
 }
 
@@ -239,9 +248,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
   std::vector<RaycastHit> out;
   Vec3 dir;
   float len;
-  if (!rayEnds(direction, maxDistance, dir, len)) return out;
-  impl_->flushStructure();
-  if (!clipToWorld(impl_->broadphase, origin, dir, 0.f, len)) return out;
+  if (!rayInWorld(*impl_, origin, direction, maxDistance, dir, len)) return out;
   const btVector3 from = bt(origin), to = bt(origin + dir * len);
   AllRay cb(from, to);
   cb.filter = {layerMask, hitTriggers};
@@ -249,9 +256,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
   std::sort(cb.hits.begin(), cb.hits.end(),
             [](const AllRay::Hit& a, const AllRay::Hit& b) { return a.fraction < b.fraction; });
   out.reserve(cb.hits.size());
-  for (auto& h : cb.hits)
-    out.push_back(makeHit(*h.slot, origin + dir * (len * h.fraction), facing(rw3(h.normal), dir),
-                          len * h.fraction));
+  for (auto& h : cb.hits) out.push_back(rayHit(*h.slot, origin, dir, len, h.fraction, h.normal));
   return out;
 }
 
@@ -259,9 +264,7 @@ bool PhysicsWorld::raycastPast(const Object& self, Vec3 origin, Vec3 direction, 
                                float maxDistance, uint32_t layerMask, bool hitTriggers) {
   Vec3 dir;
   float len;
-  if (!rayEnds(direction, maxDistance, dir, len)) return false;
-  impl_->flushStructure();
-  if (!clipToWorld(impl_->broadphase, origin, dir, 0.f, len)) return false;
+  if (!rayInWorld(*impl_, origin, direction, maxDistance, dir, len)) return false;
   const btVector3 from = bt(origin), to = bt(origin + dir * len);
   PastRay cb(from, to, self);
   cb.filter = {layerMask, hitTriggers};
@@ -281,15 +284,14 @@ bool PhysicsWorld::raycastPast(const Object& self, Vec3 origin, Vec3 direction, 
   if (tie || nan) {
     // Which of equal fractions comes first is up to raycastAll's sort: take its answer.
     for (const RaycastHit& h : raycastAll(origin, direction, maxDistance, layerMask, hitTriggers))
-      if (h.object && h.object != &self && !h.object->isChildOf(self)) {
+      if (h.object && !inHierarchy(*h.object, self)) {
         hit = h;
         return true;
       }
     return false;
   }
   if (!first) return false;
-  const float f = first->fraction;
-  hit = makeHit(*first->slot, origin + dir * (len * f), facing(rw3(first->normal), dir), len * f);
+  hit = rayHit(*first->slot, origin, dir, len, first->fraction, first->normal);
   return true;
 }
 
