@@ -190,6 +190,34 @@ TEST(MissionFlight, StartUsesTheFlownHelicopterAndTheLevelsCeiling) {
   EXPECT_EQ(num(d0, 0.5, "HeliController.JoyStickVerticalVal"), 0);
 }
 
+TEST(MissionFlight, ADiveToTheFloorKeepsTheCruiseSpeed) {
+  // The drive holds the body 4 m over the floor at the lowest; a cap left under that height
+  // had the controller brake it to half speed until the aim was raised again.
+  const rwtest::TempDir dir("flight");
+  const fs::path script = dir / "dive.script";
+  {
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    std::fputs(
+        "1 button 11\n8 key w down\n20 dump tag:Player.position\n25 dump tag:Player.position\n"
+        "26 tilt 0 0.45 -0.89\n30 tilt 0 0 -1\n35 dump tag:Player.position\n"
+        "40 dump tag:Player.position\n40 dump HeliController.MaxHeight\n",
+        f);
+    std::fclose(f);
+  }
+  for (const char* fps : {"60", "30"}) {
+    SCOPED_TRACE(fps);
+    const Dumps d =
+        fly(std::string("--level 1 --heli 0 --seconds 41 --fps ") + fps, script.string());
+    const float before = num(d, 25, kPos, 2) - num(d, 20, kPos, 2);
+    const float after = num(d, 40, kPos, 2) - num(d, 35, kPos, 2);
+    EXPECT_GT(before, 90);
+    EXPECT_NEAR(after, before, 2);
+    // At the floor (8) plus the 4 m the drive keeps, with the cap above it.
+    EXPECT_NEAR(num(d, 40, kPos, 1), 12, 0.1f);
+    EXPECT_GT(num(d, 40, "HeliController.MaxHeight"), num(d, 40, kPos, 1));
+  }
+}
+
 TEST(MissionFlight, SupplyCratesAreCollectedOnContact) {
   rw::World w;
   GameManager* gm = w.createObject("GameManager")->addComponent<GameManager>();

@@ -124,6 +124,11 @@ void HeliDrive::onFixedUpdate() {
     cap += climb_ * ClimbSpeed * h;
     hc->MaxHeight = std::max(std::min(cap, hc->HeliMaxHeight), hc->heliMinHeight);
   }
+  // The body is never held lower than kHoldOverFloor above the floor. The controller brakes
+  // whatever flies above the cap, so a cap under that height (after a dive to the floor, or
+  // before the first climb) halved the speed for as long as the aim was not raised again.
+  const float lowest = hc->heliMinHeight + kHoldOverFloor;
+  hc->MaxHeight = std::max(hc->MaxHeight, std::min(lowest + kHoldUnderCap, hc->HeliMaxHeight));
   Vec3 v = rb->velocity();
 
   Vec3 fwd = transform().forward();
@@ -133,7 +138,7 @@ void HeliDrive::onFixedUpdate() {
   const Vec3 flat = m::moveTowards(Vec3(v.x, 0, v.z), fwd * wanted, Acceleration * h);
 
   const float y = transform().position().y;
-  const float hold = std::max(hc->MaxHeight - 0.5f, hc->heliMinHeight + 4);
+  const float hold = std::max(hc->MaxHeight - kHoldUnderCap, lowest);
   const float vyWanted = std::clamp((hold - y) * HoldGain, -ClimbSpeed, ClimbSpeed);
   const float vy = m::moveTowards(v.y, vyWanted, VerticalAcceleration * h);
   rb->setVelocity(Vec3(flat.x, vy, flat.z));

@@ -28,6 +28,9 @@ class HeliDrive : public rw::Component {
   float Acceleration = 10;      // m/s^2 toward the wanted horizontal velocity
   float HoldGain = 1.5f;        // 1/s toward the held height
   float VerticalAcceleration = 14;
+  // The body is held this far under the cap, and at least this high over the level's floor
+  // (HeliController lifts it when lower).
+  static constexpr float kHoldUnderCap = 0.5f, kHoldOverFloor = 4;
 
   rw::Weak<rw::Object> BoostButton;
   rw::Weak<rw::Image> BoostGauge;  // radial fill: boost left, then the refill
