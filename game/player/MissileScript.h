@@ -152,7 +152,9 @@ class MissileScript : public rw::Component {
   static void describe(rw::TypeBuilder<MissileScript>& t);
 
  private:
-  void fly(float dt);  // one step of the flight: steer, speed up, move
+  // One step of the flight toward `aim` (the target's position at the step's end): steer, speed
+  // up, move.
+  void fly(float dt, rw::Vec3 aim);
   void stopLaunchSound();
   void solid();
   damage::AreaHit blast();
@@ -162,4 +164,9 @@ class MissileScript : public rw::Component {
   bool damageApplied_ = false;
   bool blownUp_ = false;
   float flightClock_ = 0;  // s of flight not yet flown
+  float movesAt_ = 0;      // game time StartMoving falls due
+  // Where the target stood at the last frame, so the steps of a long frame steer at where it
+  // was at each step's end (a straight line between frames), not all at where it ends up.
+  rw::Vec3 targetWas_{0.f};
+  const rw::Object* targetSeen_ = nullptr;
 };
