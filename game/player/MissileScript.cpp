@@ -141,7 +141,9 @@ void MissileScript::onStart() {
   lifetime = lifetimeOf(CurrentMissile);
   invoke("DestroyMissile", lifetime);
   invoke("StartMoving", StayDelayTimeAfterFire);
-  movesAt_ = static_cast<float>(time().time()) + std::max(0.f, StayDelayTimeAfterFire);
+  const double now = time().time();
+  const double from = launchedAt >= 0 ? std::min(launchedAt, now) : now;
+  movesAt_ = static_cast<float>(from) + std::max(0.f, StayDelayTimeAfterFire);
 
   if (rw::Rigidbody* body = rb.get()) body->useGravity = false;
   invoke("ColliderTriggerFalse", kTriggerSeconds);

@@ -99,6 +99,9 @@ class MissileScript : public rw::Component {
   // [SECTION] Set by the launcher before the first frame
   rw::Weak<rw::Object> target;
   float SpeedOfMissile = 100;
+  // Game time the launch was due (the second of a salvo comes on the first frame past its
+  // time); its flight counts from then. Below 0: from its first frame.
+  double launchedAt = -1;
 
   // [SECTION] Flight state
   float FinalSpeed = 0;  // cruising speed, m/s
