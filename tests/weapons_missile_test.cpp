@@ -151,6 +151,23 @@ TEST_F(Missile, ItChasesAMovingTargetAlongTheSameCurveAtAnyFrameRate) {
   EXPECT_LT(glm::distance(flown[0], flown[1]), 0.05f);
 }
 
+// Off the pylon when its launch was due, however long the frames that first run it: a second
+// after the launch it has flown as far at 30 as at 120 fps.
+TEST_F(Missile, ItFliesFromItsLaunchNotFromItsFirstFrames) {
+  rw::Vec3 flown[2];
+  const int rates[2] = {30, 120};
+  for (int i = 0; i < 2; ++i) {
+    const rw::Vec3 at(0, 50, -1000.f * i);
+    MissileScript* m = launch(Type::ThinFastSpeed, at, marker(at + rw::Vec3(0, 0, 600)), 100);
+    m->StayDelayTimeAfterFire = 0.1f;
+    m->launchedAt = w.time().time();
+    for (int f = 0; f < rates[i]; ++f) w.frame(1.0 / rates[i]);
+    flown[i] = m->transform().position() - at;
+  }
+  EXPECT_GT(glm::length(flown[1]), 50.f);
+  EXPECT_LT(glm::distance(flown[0], flown[1]), 0.05f);
+}
+
 TEST_F(Missile, ALostTargetLeavesItFlyingStraight) {
   EnemyTankAI* u = unit("Target", {150, 50, 200});
   MissileScript* m = launch(Type::mediamNormalSpeed, {0, 50, 0}, &u->object(), 100);
