@@ -124,6 +124,50 @@ TEST_F(Missile, ItTurnsAsFarAndFliesAsFarInASecondAtAnyFrameRate) {
   EXPECT_LT(glm::distance(flown[0], flown[1]), 0.05f);
 }
 
+// A target that moves between frames: the steps of a long frame steer at where it stood at each
+// step's end, so the curve after a second is the same at 30 and at 120 fps.
+TEST_F(Missile, ItChasesAMovingTargetAlongTheSameCurveAtAnyFrameRate) {
+  rw::Vec3 flown[2];
+  const int rates[2] = {30, 120};
+  for (int i = 0; i < 2; ++i) {
+    const rw::Vec3 at(0, 50, -1000.f * i);
+    rw::Object* target = marker(at + rw::Vec3(-150, 0, 300));
+    MissileScript* m = launch(Type::mediamNormalSpeed, at, target, 100);
+    m->StayDelayTimeAfterFire = 10;
+    frames(1);
+    m->isMoving = true;
+    const rw::Vec3 start = target->transform().position();
+    double t = 0;
+    for (int f = 0; f < rates[i]; ++f) {
+      // 60 m/s across the missile's path, placed before the frame's steps as a unit's own
+      // per-frame move would be.
+      t += 1.0 / rates[i];
+      target->transform().setPosition(start + rw::Vec3(60 * static_cast<float>(t), 0, 0));
+      w.frame(1.0 / rates[i]);
+    }
+    flown[i] = m->transform().position() - at;
+  }
+  EXPECT_GT(glm::length(flown[1]), 100.f);
+  EXPECT_LT(glm::distance(flown[0], flown[1]), 0.05f);
+}
+
+// Off the pylon when its launch was due, however long the frames that first run it: a second
+// after the launch it has flown as far at 30 as at 120 fps.
+TEST_F(Missile, ItFliesFromItsLaunchNotFromItsFirstFrames) {
+  rw::Vec3 flown[2];
+  const int rates[2] = {30, 120};
+  for (int i = 0; i < 2; ++i) {
+    const rw::Vec3 at(0, 50, -1000.f * i);
+    MissileScript* m = launch(Type::ThinFastSpeed, at, marker(at + rw::Vec3(0, 0, 600)), 100);
+    m->StayDelayTimeAfterFire = 0.1f;
+    m->launchedAt = w.time().time();
+    for (int f = 0; f < rates[i]; ++f) w.frame(1.0 / rates[i]);
+    flown[i] = m->transform().position() - at;
+  }
+  EXPECT_GT(glm::length(flown[1]), 50.f);
+  EXPECT_LT(glm::distance(flown[0], flown[1]), 0.05f);
+}
+
 TEST_F(Missile, ALostTargetLeavesItFlyingStraight) {
   EnemyTankAI* u = unit("Target", {150, 50, 200});
   MissileScript* m = launch(Type::mediamNormalSpeed, {0, 50, 0}, &u->object(), 100);

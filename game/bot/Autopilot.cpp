@@ -19,6 +19,7 @@
 #include "game/mission/NextWaveForLevel.h"
 #include "game/mission/ValuesSettingScript.h"
 #include "game/player/HeliController.h"
+#include "game/player/HeliWeapons.h"
 #include "game/units/EnemyTankAI.h"
 
 using rw::Vec3;
@@ -270,16 +271,19 @@ void Autopilot::fly(GameManager& gm, const Goal& goal) {
   activity_ = "attack";
   const bool lined = std::fabs(error) < 12;
   key("space", lined && dist < 220);
-  if (lined && dist < 400 && clock_ - lastMissile_ > 90) {
+  // A missile goes only with something in the sights: without, it flies to a point on the
+  // ground, and the missiles are gone when a fight needs them.
+  const HeliWeapons* guns = gm.heliWeapons.get();
+  const bool sighted = guns && (guns->targetEnemy || guns->currentHitObject);
+  if (lined && sighted && clock_ - lastMissile_ > 90) {
     static const char* const kMissiles[] = {"1", "2", "3"};
-    press(kMissiles[(clock_ / 90) % 3]);
+    press(kMissiles[missileTurn_++ % 3]);
     lastMissile_ = clock_;
   }
   if (dist < 25 && clock_ - lastBomb_ > 60) {
     press("c");
     lastBomb_ = clock_;
   }
-  (void)gm;
 }
 
 // A crate is a small box: fly in slowly, nose on it, at its height, braking when too fast, so

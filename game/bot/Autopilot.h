@@ -77,6 +77,9 @@ class Autopilot : public rw::System {
   int clockBase_ = 0;  // clock_ at that load, so clock_ never runs back
   int lastStartPress_ = -1000, lastFlare_ = -1000, lastRepair_ = -1000, lastMissile_ = -1000,
       lastBomb_ = -1000;
+  // The missile buttons are pressed in turn, one per press: which one comes next does not hang
+  // on the tick at which the goal came into line.
+  unsigned missileTurn_ = 0;
   int holdSince_ = -1;  // clock_ at which it began to hover in a zone, or -1
   int retreatUntil_ = -1000;
   rw::Weak<rw::Object> lastGoal_;

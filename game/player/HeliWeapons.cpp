@@ -334,13 +334,14 @@ void HeliWeapons::missiles() {
 }
 
 rw::Sequence HeliWeapons::salvo(StingMissileType k) {
+  const double start = time().time();
   for (int i = 0; i < NumberOfMissileFiredAtOnce; ++i) {
     if (i > 0) co_await rw::seconds(kSalvoGap);
-    if (!launch(k)) co_return;
+    if (!launch(k, start + i * static_cast<double>(kSalvoGap))) co_return;
   }
 }
 
-bool HeliWeapons::launch(StingMissileType type) {
+bool HeliWeapons::launch(StingMissileType type, double due) {
   Kind k = kind(type);
   if (k.count <= 0) return false;
   const size_t kindIndex = static_cast<size_t>(type);
@@ -372,8 +373,10 @@ bool HeliWeapons::launch(StingMissileType type) {
   if (rw::Object* aimed = currentHitObject.get()) {
     pt.lookAt(aimed->transform().position());
     rw::Object* missile = world().instantiate(*tpl, pt.position(), pt.rotation());
-    if (auto* ms = missile->getComponent<MissileScript>())
+    if (auto* ms = missile->getComponent<MissileScript>()) {
       ms->target = targetEnemy ? targetEnemy.get() : aimed;
+      ms->launchedAt = due;
+    }
     fitBlast(missile, type);
     return true;
   }
@@ -386,6 +389,7 @@ bool HeliWeapons::launch(StingMissileType type) {
     ms->target = targetEnemy ? targetEnemy.get() : marker;
     ms->StayDelayTimeAfterFire = k.stayDelay;
     ms->SpeedOfMissile = k.speed;
+    ms->launchedAt = due;
   }
   fitBlast(missile, type);
   togglingForMissile = !togglingForMissile;

@@ -179,7 +179,8 @@ class HeliWeapons : public rw::Component {
   void missiles();
   rw::Sequence burst();
   rw::Sequence salvo(StingMissileType k);
-  bool launch(StingMissileType k);
+  // `due`: the game time the salvo's timing puts this launch at (a frame may come later).
+  bool launch(StingMissileType k, double due);
   void turnToAim(rw::Object& point) const;
   void fitBlast(rw::Object* missile, StingMissileType k);
   void fitStartedBlasts();

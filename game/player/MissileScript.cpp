@@ -141,6 +141,9 @@ void MissileScript::onStart() {
   lifetime = lifetimeOf(CurrentMissile);
   invoke("DestroyMissile", lifetime);
   invoke("StartMoving", StayDelayTimeAfterFire);
+  const double now = time().time();
+  const double from = launchedAt >= 0 ? std::min(launchedAt, now) : now;
+  movesAt_ = static_cast<float>(from) + std::max(0.f, StayDelayTimeAfterFire);
 
   if (rw::Rigidbody* body = rb.get()) body->useGravity = false;
   invoke("ColliderTriggerFalse", kTriggerSeconds);
@@ -152,7 +155,12 @@ void MissileScript::onStart() {
   FinalSpeed *= cruiseFactorOf(CurrentMissile);
 }
 
-void MissileScript::StartMoving() { isMoving = true; }
+void MissileScript::StartMoving() {
+  isMoving = true;
+  // The call runs on the first frame past its time: the steps since then are flown next frame.
+  flightClock_ = std::clamp(static_cast<float>(time().time()) - movesAt_, 0.f, 0.1f);
+  targetSeen_ = nullptr;
+}
 
 void MissileScript::ColliderTriggerFalse() { solid(); }
 
@@ -167,18 +175,26 @@ void MissileScript::onUpdate() {
   // Flown in steps of its own clock, not one straight leg per frame: at 370 m/s a 30 fps leg is
   // 12 m, and the curve it flies round a target, and so whether and when it strikes, would
   // hang on the frame rate. Frames of 1/30, 1/60 and 1/120 s all hold whole steps.
-  flightClock_ += time().deltaTime();
+  const float dt = time().deltaTime();
+  const rw::Object* t = target.get();
+  const Vec3 now = t ? t->transform().position() : Vec3(0);
+  if (t != targetSeen_) targetWas_ = now;
+  targetSeen_ = t;
+  // How far into this frame each step ends: the time left over from the last frame comes first.
+  float flown = -flightClock_;
+  flightClock_ += dt;
   while (flightClock_ > kFlightStep - 1e-6f) {
     flightClock_ -= kFlightStep;
-    fly(kFlightStep);
+    flown += kFlightStep;
+    fly(kFlightStep, m::lerp(targetWas_, now, dt > 0 ? flown / dt : 1.f));
   }
+  targetWas_ = now;
 }
 
-void MissileScript::fly(float dt) {
+void MissileScript::fly(float dt, Vec3 aim) {
   rw::Transform& tr = transform();
   if (rw::Object* t = target.get()) {
     const Vec3 pos = tr.position();
-    const Vec3 aim = t->transform().position();
     const rw::Object* pl = player.get();
     DistanceFormPlayer =
         pl ? glm::length(pos - pl->transform().position()) : std::numeric_limits<float>::infinity();

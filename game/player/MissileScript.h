@@ -99,6 +99,9 @@ class MissileScript : public rw::Component {
   // [SECTION] Set by the launcher before the first frame
   rw::Weak<rw::Object> target;
   float SpeedOfMissile = 100;
+  // Game time the launch was due (the second of a salvo comes on the first frame past its
+  // time); its flight counts from then. Below 0: from its first frame.
+  double launchedAt = -1;
 
   // [SECTION] Flight state
   float FinalSpeed = 0;  // cruising speed, m/s
@@ -152,7 +155,9 @@ class MissileScript : public rw::Component {
   static void describe(rw::TypeBuilder<MissileScript>& t);
 
  private:
-  void fly(float dt);  // one step of the flight: steer, speed up, move
+  // One step of the flight toward `aim` (the target's position at the step's end): steer, speed
+  // up, move.
+  void fly(float dt, rw::Vec3 aim);
   void stopLaunchSound();
   void solid();
   damage::AreaHit blast();
@@ -162,4 +167,9 @@ class MissileScript : public rw::Component {
   bool damageApplied_ = false;
   bool blownUp_ = false;
   float flightClock_ = 0;  // s of flight not yet flown
+  float movesAt_ = 0;      // game time StartMoving falls due
+  // Where the target stood at the last frame, so the steps of a long frame steer at where it
+  // was at each step's end (a straight line between frames), not all at where it ends up.
+  rw::Vec3 targetWas_{0.f};
+  const rw::Object* targetSeen_ = nullptr;
 };
