@@ -1,13 +1,13 @@
 #include "engine/audio/AudioClip.h"
 
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/ContentJson.h"
 
 namespace rw {
 
@@ -114,14 +114,13 @@ std::shared_ptr<AudioClip> decodeWav(std::span<const uint8_t> bytes, std::string
 
 std::shared_ptr<AudioClip> loadWavFile(const std::filesystem::path& file, std::string name,
                                        std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (!readWholeFile(file, bytes)) {
     error = "cannot read file";
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return decodeWav(bytes, std::move(name), error);
+  return decodeWav(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                   std::move(name), error);
 }
 
 // [SECTION] Clip cache

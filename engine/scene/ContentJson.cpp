@@ -282,15 +282,23 @@ ContentDoc parseContent(std::string_view text, std::string displayName) {
 
 ContentDoc loadContentFile(const std::filesystem::path& path, std::string displayName) {
   if (displayName.empty()) displayName = path.generic_string();
+  std::string text;
+  if (!readWholeFile(path, text)) throw ContentError(std::move(displayName), 0, "cannot read file");
+  return parseContent(text, std::move(displayName));
+}
+
+bool readWholeFile(const std::filesystem::path& path, std::string& out) {
+  out.clear();
   std::error_code ec;
   // A directory opens fine on Linux and then reads as nothing; call that unreadable too.
   std::ifstream in(path, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(path, ec)) {
-    throw ContentError(std::move(displayName), 0, "cannot read file");
-  }
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw ContentError(std::move(displayName), 0, "cannot read file");
-  return parseContent(text, std::move(displayName));
+  if (!in || !std::filesystem::is_regular_file(path, ec)) return false;
+  if (const auto size = std::filesystem::file_size(path, ec); !ec) out.reserve(size);
+  // Sized reads, not a character iterator: content and sounds are read at every load.
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0)
+    out.append(buf, static_cast<size_t>(in.gcount()));
+  return !in.bad();
 }
 
 bool isHiddenKey(std::string_view key) { return !key.empty() && key.front() == kHidden; }

@@ -37,6 +37,8 @@ ContentDoc parseContent(std::string_view text, std::string displayName);
 // "file:0: cannot read file" when the file is missing or unreadable. An empty displayName
 // falls back to the path.
 ContentDoc loadContentFile(const std::filesystem::path& path, std::string displayName);
+// A regular file's bytes in one read; false when it is missing, not a regular file or unreadable.
+bool readWholeFile(const std::filesystem::path& path, std::string& out);
 
 inline constexpr int kMaxContentDepth = 256;
 
