@@ -2,7 +2,7 @@
 # Every frame's hash of the autopilot's missions (seeds 1 and 7), to show a change keeps results
 # bit for bit: run it with the simulator before and after, then compare the two folders with
 # `bench/sim_hashes.sh --compare BEFORE AFTER` (summaries compared without their timings).
-# Usage: bench/sim_hashes.sh SIMULATOR OUTDIR [LEVELS...] | bench/sim_hashes.sh --compare A B
+# Usage: [JOBS=4] bench/sim_hashes.sh SIMULATOR OUTDIR [LEVELS...] | bench/sim_hashes.sh --compare A B
 set -euo pipefail
 if [ "${1:-}" = "--compare" ]; then
   runs=0 differ=0
@@ -27,7 +27,7 @@ for level in $levels; do
   for seed in 1 7; do
     "$sim" --profile "$work/$level-$seed" --level "$level" --heli 0 --bot --until end \
       --seed "$seed" --watch hash --json 2>/dev/null >"$out/$level-s$seed.txt" &
-    while [ "$(jobs -rp | wc -l)" -ge 4 ]; do sleep 0.2; done
+    while [ "$(jobs -rp | wc -l)" -ge ${JOBS:-4} ]; do sleep 0.2; done
   done
 done
 wait

@@ -314,6 +314,58 @@ TEST_F(Lifecycle, FindsByTypeAnswerAsAScanThroughChanges) {
   EXPECT_EQ(w.findObjectOfType<Quiet>(), a->getComponent<Quiet>());
 }
 
+// Cached finds drop what died or went inactive instead of sorting again, and a pointer may be
+// reused by a new object: through a long run of mixed changes both finds must answer exactly as
+// a scan of the scene does.
+TEST_F(Lifecycle, CachedFindsMatchAScanThroughRandomChanges) {
+  rw::Random rng(7);
+  std::vector<rw::Weak<rw::Object>> made;
+  auto pick = [&]() -> rw::Object* {
+    std::vector<rw::Object*> live;
+    for (auto& m : made)
+      if (rw::Object* o = m.get()) live.push_back(o);
+    return live.empty() ? nullptr : live[rng.range(0, static_cast<int>(live.size()))];
+  };
+  for (int step = 0; step < 600; ++step) {
+    rw::Object* o = pick();
+    switch (rng.range(0, 7)) {
+      case 0:
+      case 1: {
+        rw::Object* n = w.createObject("N" + std::to_string(step), rng.range(0, 2) ? o : nullptr);
+        if (rng.range(0, 2)) n->tag = "unit";
+        if (rng.range(0, 2)) n->addComponent<Unit>()->Label = n->name;
+        made.push_back(n);
+        break;
+      }
+      case 2:
+        if (o) w.destroy(o);
+        w.frame(1.0 / 60);
+        break;
+      case 3:
+        if (o) o->setActive(!o->activeSelf());
+        break;
+      case 4:
+        if (o) o->tag = rng.range(0, 2) ? "unit" : "crate";
+        break;
+      case 5:
+        if (o) o->setParent(rng.range(0, 2) ? pick() : nullptr, false);
+        break;
+      default:
+        if (o && rng.range(0, 4) == 0) w.keepAcrossLoads(o);
+        break;
+    }
+    std::vector<rw::Object*> tagged;
+    std::vector<Unit*> units;
+    w.forEachActive([&](rw::Object& x) {
+      if (x.tag == "unit") tagged.push_back(&x);
+      x.getComponents<Unit>(units);
+      return true;
+    });
+    ASSERT_EQ(w.findAllWithTag("unit"), tagged) << "step " << step;
+    ASSERT_EQ(w.findObjectsOfType<Unit>(), units) << "step " << step;
+  }
+}
+
 // World positions and rotations are cached; every change above an object must reach it, and
 // the cached values are the bits an uncached walk gives.
 TEST_F(Lifecycle, CachedWorldTransformFollowsEveryChangeAbove) {

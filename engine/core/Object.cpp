@@ -235,6 +235,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
   }
   transform_.touch();
   world_->structureChanged();
+  world_->orderChanged();
   world_->objectActiveChanged(*this, was);
 }
 

@@ -60,8 +60,16 @@ World::~World() {
   for (auto& s : sequences_)
     if (s.root) s.root.destroy();
   sequences_.clear();
+  // A system's destructor may still ask for another: the map answers, as it always did.
+  tearingDown_ = true;
+  systemBySlot_.clear();
   systems_.clear();
   if (current_ == this) current_ = nullptr;
+}
+
+size_t World::nextSystemSlot() {
+  static size_t next = 0;
+  return next++;
 }
 
 // [SECTION] Frame
@@ -470,6 +478,7 @@ void World::keepAcrossLoads(Object* o) {
   keptRoots_.push_back(o);
   visitTree(*o, [](Object& x) { x.kept_ = true; });
   structureChanged();
+  orderChanged();
 }
 
 void World::processDestroys() {
@@ -690,13 +699,40 @@ void World::inWalkOrder(std::vector<T*>& items, PlaceOf placeOf) const {
   for (const Keyed& k : keyed) items.push_back(k.item);
 }
 
+template <class T, class Passes>
+bool World::shrinkAnswer(FindCache& cache, std::vector<T*>& items, size_t passing, Passes passes) {
+  if (passing > items.size()) return false;
+  size_t kept = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    T* t = items[i];
+    if (HandleTable::get(cache.ids[i]) != t || !passes(*t)) continue;
+    items[kept] = t;
+    cache.ids[kept++] = cache.ids[i];
+  }
+  items.resize(kept);
+  cache.ids.resize(kept);
+  return kept == passing;
+}
+
 void World::tagged(std::string_view tag, bool firstOnly, std::vector<Object*>& out) const {
   auto cached = tagFinds_.find(tag);
   if (cached == tagFinds_.end()) cached = tagFinds_.emplace(std::string(tag), FindCache{}).first;
   FindCache& cache = cached->second;
   if (cache.structure != structure_) {
-    taggedNow(tag, cache.objects);
+    // Shots made and destroyed change the structure every few frames but rarely what a tag
+    // finds: drop the answer's dead and inactive instead of sorting it again.
+    auto live = [](const Object& o) { return !o.template_ && o.activeInHierarchy(); };
+    auto passes = [&](const Object& o) { return std::string_view(o.tag.value_) == tag && live(o); };
+    size_t passing = 0;
+    if (auto it = tagged_.find(tag); it != tagged_.end() && cache.order == order_)
+      for (const Object* o : it->second) passing += live(*o);
+    if (cache.order != order_ || !shrinkAnswer(cache, cache.objects, passing, passes)) {
+      taggedNow(tag, cache.objects);
+      cache.ids.clear();
+      for (const Object* o : cache.objects) cache.ids.push_back(o->handleId());
+    }
     cache.structure = structure_;
+    cache.order = order_;
   }
   answer(cache.objects, firstOnly, out);
 }
@@ -754,8 +790,30 @@ void World::ofType(const void* key, TypeTest test, const void* arg, bool firstOn
                    std::vector<Component*>& out) const {
   FindCache& cache = typeFinds_[key];
   if (cache.structure != structure_) {
-    ofTypeNow(key, test, arg, cache.components);
+    // As for tags: drop what no longer passes when nothing new does.
+    auto passes = [](const Component& c) {
+      const Object& o = c.object();
+      return !c.destroyed_ && !o.template_ && o.activeInHierarchy();
+    };
+    size_t passing = 0;
+    if (cache.order == order_) {
+      std::vector<int8_t>& verdict = typeVerdicts_[key];
+      verdict.resize(buckets_.size(), -1);
+      for (size_t b = 0; b < buckets_.size(); ++b) {
+        const auto& list = buckets_[b];
+        if (list.empty() || verdict[b] == 0) continue;
+        if (verdict[b] < 0) verdict[b] = test(arg, list.front()) ? 1 : 0;
+        if (verdict[b] == 0) continue;
+        for (const Component* c : list) passing += passes(*c);
+      }
+    }
+    if (cache.order != order_ || !shrinkAnswer(cache, cache.components, passing, passes)) {
+      ofTypeNow(key, test, arg, cache.components);
+      cache.ids.clear();
+      for (const Component* c : cache.components) cache.ids.push_back(c->handleId());
+    }
     cache.structure = structure_;
+    cache.order = order_;
   }
   answer(cache.components, firstOnly, out);
 }
@@ -824,6 +882,7 @@ void World::unloadScene() {
   roots = std::move(sceneRoots_);
   sceneRoots_.clear();
   structureChanged();
+  orderChanged();
   for (Object* r : roots) {
     releaseTree(*r);
     delete r;

@@ -70,16 +70,30 @@ class World {
 
   template <class S>
   S& system() {
+    // Components ask for their systems every frame: a slot per type, not a hash of its name.
+    const size_t slot = systemSlot<S>();
+    if (slot < systemBySlot_.size() && systemBySlot_[slot])
+      return *static_cast<S*>(systemBySlot_[slot]);
     auto it = systems_.find(typeid(S));
-    if (it != systems_.end()) return static_cast<S&>(*it->second);
-    auto s = std::make_unique<S>(*this);
-    S& ref = *s;
-    systemOrder_.push_back(s.get());
-    systems_.emplace(typeid(S), std::move(s));
+    S* found = it != systems_.end() ? static_cast<S*>(it->second.get()) : nullptr;
+    if (!found) {
+      auto s = std::make_unique<S>(*this);
+      found = s.get();
+      systemOrder_.push_back(found);
+      systems_.emplace(typeid(S), std::move(s));
+    }
+    S& ref = *found;
+    if (!tearingDown_) {
+      if (slot >= systemBySlot_.size()) systemBySlot_.resize(slot + 1, nullptr);
+      systemBySlot_[slot] = &ref;
+    }
     return ref;
   }
   template <class S>
   S* findSystem() const {
+    const size_t slot = systemSlot<S>();
+    if (slot < systemBySlot_.size() && systemBySlot_[slot])
+      return static_cast<S*>(systemBySlot_[slot]);
     auto it = systems_.find(typeid(S));
     return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
   }
@@ -212,6 +226,10 @@ class World {
   // Bumped by every change that can alter what a find returns (objects made, destroyed,
   // (de)activated, moved in the hierarchy or retagged; components added or removed).
   void structureChanged() { ++structure_; }
+  // Bumped by the changes among those that can reorder objects a find has met (a move in the
+  // hierarchy, a keep across loads, an unload). Made objects go after their siblings and
+  // destroyed ones leave the rest in order, so neither reorders.
+  void orderChanged() { ++order_; }
   void indexComponent(Component& c);
   void unindexComponent(Component& c);
   // The active components that pass test, in the order a scan of forEachActive would meet them
@@ -279,17 +297,33 @@ class World {
   std::unordered_map<std::string, std::vector<Object*>, TagHash, std::equal_to<>> tagged_;
   mutable std::vector<uint32_t> scratchKey_;
   uint64_t structure_ = 1;
+  uint64_t order_ = 1;
   struct FindCache {
     uint64_t structure = 0;
+    uint64_t order = 0;
     std::vector<Object*> objects;
     std::vector<Component*> components;
+    std::vector<HandleId> ids;  // of the answer's items: a pointer may be reused once they die
   };
+  // After a structure change that reordered nothing: the cached answer without the items that
+  // no longer pass, when that leaves exactly the `passing` items the index now offers (nothing
+  // new passes). The answer keeps its order; false when it must be found again.
+  template <class T, class Passes>
+  static bool shrinkAnswer(FindCache& cache, std::vector<T*>& items, size_t passing, Passes passes);
   mutable std::unordered_map<std::string, FindCache, TagHash, std::equal_to<>> tagFinds_;
   mutable std::unordered_map<const void*, FindCache> typeFinds_;
   std::unordered_map<const TypeInfo*, uint32_t> bucketOf_;
   std::vector<std::vector<Component*>> buckets_;
   mutable std::unordered_map<const void*, std::vector<int8_t>> typeVerdicts_;  // per bucket
   std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
+  static size_t nextSystemSlot();
+  template <class S>
+  static size_t systemSlot() {
+    static const size_t slot = nextSystemSlot();
+    return slot;
+  }
+  std::vector<System*> systemBySlot_;  // by systemSlot<S>(); empty while systems are torn down
+  bool tearingDown_ = false;
   std::vector<System*> systemOrder_;
 };
 
