@@ -2,11 +2,6 @@
 
 namespace rw {
 
-std::vector<HandleTable::Slot>& HandleTable::slots() {
-  static std::vector<Slot> s(1);  // slot 0 stays null
-  return s;
-}
-
 std::vector<uint32_t>& HandleTable::freeList() {
   static std::vector<uint32_t> f;
   return f;

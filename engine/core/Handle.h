@@ -40,7 +40,11 @@ class HandleTable {
     uint32_t gen = 0;
     HandleKind kind = HandleKind::None;
   };
-  static std::vector<Slot>& slots();
+  // Inline: get() runs for every handle read, several hundred thousand times a mission.
+  static std::vector<Slot>& slots() {
+    static std::vector<Slot> s(1);  // slot 0 stays null
+    return s;
+  }
   static std::vector<uint32_t>& freeList();
 };
 
