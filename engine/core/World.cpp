@@ -786,28 +786,34 @@ void World::unindexComponent(Component& c) {
   list.pop_back();
 }
 
+bool World::live(const Component& c) {
+  const Object& o = c.object();
+  return !c.destroyed_ && !o.template_ && o.activeInHierarchy();
+}
+
+template <class F>
+void World::ofTypeLive(const void* key, TypeTest test, const void* arg, F&& visit) const {
+  std::vector<int8_t>& verdict = typeVerdicts_[key];
+  verdict.resize(buckets_.size(), -1);
+  for (size_t b = 0; b < buckets_.size(); ++b) {
+    const auto& list = buckets_[b];
+    if (list.empty() || verdict[b] == 0) continue;
+    if (verdict[b] < 0) verdict[b] = test(arg, list.front()) ? 1 : 0;
+    if (verdict[b] == 0) continue;
+    for (Component* c : list)
+      if (live(*c)) visit(c);
+  }
+}
+
 void World::ofType(const void* key, TypeTest test, const void* arg, bool firstOnly,
                    std::vector<Component*>& out) const {
   FindCache& cache = typeFinds_[key];
   if (cache.structure != structure_) {
     // As for tags: drop what no longer passes when nothing new does.
-    auto passes = [](const Component& c) {
-      const Object& o = c.object();
-      return !c.destroyed_ && !o.template_ && o.activeInHierarchy();
-    };
     size_t passing = 0;
-    if (cache.order == order_) {
-      std::vector<int8_t>& verdict = typeVerdicts_[key];
-      verdict.resize(buckets_.size(), -1);
-      for (size_t b = 0; b < buckets_.size(); ++b) {
-        const auto& list = buckets_[b];
-        if (list.empty() || verdict[b] == 0) continue;
-        if (verdict[b] < 0) verdict[b] = test(arg, list.front()) ? 1 : 0;
-        if (verdict[b] == 0) continue;
-        for (const Component* c : list) passing += passes(*c);
-      }
-    }
-    if (cache.order != order_ || !shrinkAnswer(cache, cache.components, passing, passes)) {
+    if (cache.order == order_) ofTypeLive(key, test, arg, [&](Component*) { ++passing; });
+    if (cache.order != order_ || !shrinkAnswer(cache, cache.components, passing,
+                                               [](const Component& c) { return live(c); })) {
       ofTypeNow(key, test, arg, cache.components);
       cache.ids.clear();
       for (const Component* c : cache.components) cache.ids.push_back(c->handleId());
@@ -821,18 +827,7 @@ void World::ofType(const void* key, TypeTest test, const void* arg, bool firstOn
 void World::ofTypeNow(const void* key, TypeTest test, const void* arg,
                       std::vector<Component*>& out) const {
   out.clear();
-  std::vector<int8_t>& verdict = typeVerdicts_[key];
-  verdict.resize(buckets_.size(), -1);
-  for (size_t b = 0; b < buckets_.size(); ++b) {
-    const auto& list = buckets_[b];
-    if (list.empty() || verdict[b] == 0) continue;
-    if (verdict[b] < 0) verdict[b] = test(arg, list.front()) ? 1 : 0;
-    if (verdict[b] == 0) continue;
-    for (Component* c : list) {
-      const Object& o = c->object();
-      if (!c->destroyed_ && !o.template_ && o.activeInHierarchy()) out.push_back(c);
-    }
-  }
+  ofTypeLive(key, test, arg, [&](Component* c) { out.push_back(c); });
   if (out.empty()) return;
   // The object's walk order, then the component's place among the object's own.
   inWalkOrder(out, [](const Component* c) {

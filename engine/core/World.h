@@ -236,6 +236,10 @@ class World {
   // (object by object, each object's components in its own order). key names the test's cache.
   void ofType(const void* key, TypeTest test, const void* arg, bool firstOnly,
               std::vector<Component*>& out) const;
+  // Visits the live components of the types that pass test, bucket by bucket.
+  template <class F>
+  void ofTypeLive(const void* key, TypeTest test, const void* arg, F&& visit) const;
+  static bool live(const Component& c);  // not destroyed, not a template's, active
   void ofTypeNow(const void* key, TypeTest test, const void* arg,
                  std::vector<Component*>& out) const;
 
