@@ -266,7 +266,16 @@ struct PhysicsWorld::Impl {
 
   PhysicsWorld& owner;
   World& world;
-  btDefaultCollisionConfiguration config;
+  // Bullet's pools hold 4096 contact manifolds and pair algorithms by default, 4.4 MB touched
+  // up front; the 1000-unit stress scene peaks under 100 manifolds, and past the pool Bullet
+  // allocates from the heap.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
