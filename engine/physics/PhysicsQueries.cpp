@@ -134,8 +134,26 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
   QueryFilter filter;
   ColliderSlot* slot = nullptr;
   btVector3 point, normal;
+  btVector3 from, to;
+  btScalar radius = 0;
   bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.objectMayPass(static_cast<const btCollisionObject*>(p->m_clientObject));
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return filter.objectMayPass(o) && mayTouch(*o);
+  }
+  // The broadphase passes what the sweep's box crosses; a wide sphere's box takes in much that
+  // the sphere never comes near, and each costs a time-of-impact search. One whose bounding
+  // sphere stays clear of the swept sphere cannot be hit (the pad covers GJK's tolerance).
+  bool mayTouch(const btCollisionObject& o) const {
+    btVector3 centre;
+    btScalar bound;
+    o.getCollisionShape()->getBoundingSphere(centre, bound);
+    centre = o.getWorldTransform() * centre;
+    const btVector3 d = to - from;
+    const btScalar dd = d.length2();
+    btScalar t = dd > 0 ? d.dot(centre - from) / dd : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const btScalar reach = radius + bound + 0.05f + 1e-3f * (radius + bound);
+    return (from + d * t - centre).length2() <= reach * reach;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                            bool normalInWorldSpace) override {
@@ -307,6 +325,9 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
   cb.filter = {layerMask, hitTriggers};
   const btTransform from(btQuaternion::getIdentity(), bt(origin));
   const btTransform to(btQuaternion::getIdentity(), bt(origin + dir * len));
+  cb.from = from.getOrigin();
+  cb.to = to.getOrigin();
+  cb.radius = radius;
   impl_->dyn.convexSweepTest(&sphere, from, to, cb, 0.f);
   if (!cb.slot) return false;
   const float f = cb.m_closestHitFraction;
