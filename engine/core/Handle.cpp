@@ -8,7 +8,8 @@ std::vector<uint32_t>& HandleTable::freeList() {
 }
 
 HandleId HandleTable::add(void* target, HandleKind kind) {
-  auto& s = slots();
+  auto& s = slots_;
+  if (s.empty()) s.emplace_back();  // the null slot
   auto& f = freeList();
   uint32_t index;
   if (!f.empty()) {
@@ -25,7 +26,7 @@ HandleId HandleTable::add(void* target, HandleKind kind) {
 }
 
 void HandleTable::remove(HandleId id) {
-  auto& s = slots();
+  auto& s = slots_;
   if (id.index == 0 || id.index >= s.size() || s[id.index].gen != id.gen) return;
   Slot& slot = s[id.index];
   slot.target = nullptr;

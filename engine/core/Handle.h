@@ -25,14 +25,11 @@ class HandleTable {
   static HandleId add(void* target, HandleKind kind);
   static void remove(HandleId id);
   static void* get(HandleId id) {
-    auto& s = slots();
-    if (id.index == 0 || id.index >= s.size()) return nullptr;
-    const Slot& slot = s[id.index];
+    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[id.index];
     return slot.gen == id.gen ? slot.target : nullptr;
   }
-  static HandleKind kind(HandleId id) {
-    return get(id) ? slots()[id.index].kind : HandleKind::None;
-  }
+  static HandleKind kind(HandleId id) { return get(id) ? slots_[id.index].kind : HandleKind::None; }
 
  private:
   struct Slot {
@@ -40,11 +37,9 @@ class HandleTable {
     uint32_t gen = 0;
     HandleKind kind = HandleKind::None;
   };
-  // Inline: get() runs for every handle read, several hundred thousand times a mission.
-  static std::vector<Slot>& slots() {
-    static std::vector<Slot> s(1);  // slot 0 stays null
-    return s;
-  }
+  // Constant-initialised, so get() (every handle read, close to a million a mission) needs no
+  // guard; it outlives every object made at run time. Slot 0 stays null.
+  static constinit inline std::vector<Slot> slots_{};
   static std::vector<uint32_t>& freeList();
 };
 
