@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -195,15 +196,10 @@ TEST(MissionFlight, ADiveToTheFloorKeepsTheCruiseSpeed) {
   // had the controller brake it to half speed until the aim was raised again.
   const rwtest::TempDir dir("flight");
   const fs::path script = dir / "dive.script";
-  {
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs(
-        "1 button 11\n8 key w down\n20 dump tag:Player.position\n25 dump tag:Player.position\n"
-        "26 tilt 0 0.45 -0.89\n30 tilt 0 0 -1\n35 dump tag:Player.position\n"
-        "40 dump tag:Player.position\n40 dump HeliController.MaxHeight\n",
-        f);
-    std::fclose(f);
-  }
+  std::ofstream(script)
+      << "1 button 11\n8 key w down\n20 dump tag:Player.position\n25 dump tag:Player.position\n"
+         "26 tilt 0 0.45 -0.89\n30 tilt 0 0 -1\n35 dump tag:Player.position\n"
+         "40 dump tag:Player.position\n40 dump HeliController.MaxHeight\n";
   for (const char* fps : {"60", "30"}) {
     SCOPED_TRACE(fps);
     const Dumps d =

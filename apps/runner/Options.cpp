@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -14,6 +13,7 @@
 #include "apps/runner/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/scene/ContentJson.h"
 
 namespace rw::runner {
 
@@ -265,11 +265,8 @@ Options parseOptions(int argc, char** argv) {
         std::error_code ec;
         if (std::filesystem::is_directory(file, ec))
           throw UsageError(printable(file, 400) + ":0: is a folder, not a script");
-        std::ifstream f(file, std::ios::binary);
-        if (!f) throw UsageError(printable(file, 400) + ":0: cannot read script");
-        std::ostringstream s;
-        s << f.rdbuf();
-        text = s.str();
+        if (!readWholeFile(file, text))
+          throw UsageError(printable(file, 400) + ":0: cannot read script");
       }
       auto actions = parseScript(text, file == "-" ? "<stdin>" : printable(file, 400));
       o.script.insert(o.script.end(), actions.begin(), actions.end());
